@@ -1,0 +1,65 @@
+// Files opened without sharing: open() plus flock(LOCK_EX | LOCK_NB). Another opener that holds the
+// lock makes the open fail with Held, which callers treat like a missing file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class OpenMode {
+    Read,          // existing file, read only
+    ReadWrite,     // existing file
+    OpenAlways,    // read and write, created when missing, content kept
+    CreateAlways,  // read and write, created or emptied
+};
+
+enum class OpenError { None, Missing, Held, Denied, Other };
+
+class ExclusiveFile {
+public:
+    ExclusiveFile() = default;
+    ~ExclusiveFile();
+    ExclusiveFile(const ExclusiveFile&) = delete;
+    ExclusiveFile& operator=(const ExclusiveFile&) = delete;
+    ExclusiveFile(ExclusiveFile&& other) noexcept;
+    ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
+
+    // Opens and locks the file. On failure returns false and Error() tells why.
+    bool Open(const std::string& path, OpenMode mode);
+    bool IsOpen() const { return fd_ >= 0; }
+    OpenError Error() const { return error_; }
+    void Close();
+
+    // Reads up to n bytes; returns the count read, 0 at the end, -1 on error.
+    long Read(void* buffer, size_t n);
+    // Writes all n bytes; false on error.
+    bool Write(const void* data, size_t n);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    bool SeekEnd();
+    bool SeekStart();
+    int64_t Size() const;
+    // Reads the rest of the file.
+    bool ReadAll(std::string& out);
+    int Descriptor() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    OpenError error_ = OpenError::None;
+};
+
+// For tests: holds a file open the way another program would, until destroyed.
+class FileHolder {
+public:
+    explicit FileHolder(const std::string& path);
+    ~FileHolder();
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+    bool Holding() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace platform
