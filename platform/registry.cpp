@@ -1,0 +1,178 @@
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/paths.h"
+
+namespace platform::registry {
+
+// A value file: the header "REG <type>\n", then the data exactly as it was set.
+namespace {
+
+constexpr std::string_view kHeader = "REG ";
+constexpr const char* kLockName = ".lock";
+
+std::string RootFolder(Root root) {
+    return JoinPath(StoreFolder(), root == Root::CurrentUser ? "HKEY_CURRENT_USER"
+                                                             : "HKEY_LOCAL_MACHINE");
+}
+
+// Key names are case-insensitive in the registry; the store keeps them as given and the callers
+// always spell their keys one way. "\" separates the levels.
+std::string KeyFolder(Root root, std::string_view path) {
+    std::string folder = RootFolder(root);
+    std::string part;
+    auto flush = [&] {
+        if (!part.empty() && part != "." && part != "..") folder = JoinPath(folder, part);
+        part.clear();
+    };
+    for (char c : path) {
+        if (c == '\\' || c == '/') {
+            flush();
+        } else {
+            part += c;
+        }
+    }
+    flush();
+    return folder;
+}
+
+bool ReadWhole(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
+    return got == 0;
+}
+
+// Holds the key's lock file for the length of one change, so that two writers of one key (in any
+// process) take turns.
+class KeyLock {
+public:
+    explicit KeyLock(const std::string& folder) {
+        fd_ = ::open(JoinPath(folder, kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~KeyLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    KeyLock(const KeyLock&) = delete;
+    KeyLock& operator=(const KeyLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+std::atomic<unsigned> g_temp_counter{0};
+
+}  // namespace
+
+std::string StoreFolder() { return JoinPath(ConfigFolder(), "registry"); }
+
+KeyPtr CreateKey(Root root, std::string_view path) {
+    const std::string folder = KeyFolder(root, path);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!FolderExists(folder)) return nullptr;
+    ::chmod(StoreFolder().c_str(), 0700);
+    return std::make_unique<Key>(folder);
+}
+
+KeyPtr OpenKey(Root root, std::string_view path) {
+    const std::string folder = KeyFolder(root, path);
+    if (!FolderExists(folder)) return nullptr;
+    return std::make_unique<Key>(folder);
+}
+
+std::string Key::ValuePath(std::string_view name) const {
+    // Value names may hold any character but "\0"; "/" and a leading "." are escaped so that a
+    // name is always one plain file in the key's folder. The default value is "@".
+    std::string file;
+    if (name.empty()) return JoinPath(folder_, "@");
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '/' || c == '%' || c == '@' || (i == 0 && c == '.')) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            file += hex;
+        } else {
+            file += static_cast<char>(c);
+        }
+    }
+    return JoinPath(folder_, file);
+}
+
+long Key::QueryValue(std::string_view name, uint32_t* type, char* data, uint32_t* size) const {
+    std::string content;
+    if (!ReadWhole(ValuePath(name), content)) return ERROR_FILE_NOT_FOUND;
+    const auto newline = content.find('\n');
+    if (content.compare(0, kHeader.size(), kHeader) != 0 || newline == std::string::npos) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (type) *type = static_cast<uint32_t>(std::strtoul(content.c_str() + kHeader.size(), nullptr, 10));
+    const size_t length = content.size() - newline - 1;
+    if (!size) return data ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    const uint32_t capacity = *size;
+    *size = static_cast<uint32_t>(length);
+    if (!data) return ERROR_SUCCESS;
+    if (length > capacity) return ERROR_MORE_DATA;
+    std::memcpy(data, content.data() + newline + 1, length);
+    return ERROR_SUCCESS;
+}
+
+long Key::SetValue(std::string_view name, uint32_t type, const char* data, uint32_t size) {
+    if (!FolderExists(folder_)) return ERROR_FILE_NOT_FOUND;
+    KeyLock lock(folder_);
+    const std::string target = ValuePath(name);
+    const std::string temp = JoinPath(folder_, ".tmp-" + std::to_string(::getpid()) + "-" +
+                                                   std::to_string(g_temp_counter++));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return ERROR_ACCESS_DENIED;
+    std::string content = std::string(kHeader) + std::to_string(type) + "\n";
+    if (data && size) content.append(data, size);
+    const char* p = content.data();
+    size_t left = content.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t put = ::write(fd, p, left);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += put;
+        left -= static_cast<size_t>(put);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+long Key::DeleteValue(std::string_view name) {
+    KeyLock lock(folder_);
+    if (::unlink(ValuePath(name).c_str()) != 0) {
+        return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace platform::registry

@@ -1,0 +1,1 @@
+// The shared test helpers live in the other files of this folder.
