@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: a normal build, then a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+bash scripts/build.sh build
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 bash -c '
+  bash scripts/build.sh build-asan -DSANITIZE=address
+  cd build-asan && ctest --output-on-failure -j'"$jobs"' --timeout 600'
