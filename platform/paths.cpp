@@ -47,7 +47,7 @@ bool HasWildcards(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
 }
 
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
+static bool MatchLiterally(std::string_view pattern, std::string_view name) {
     // Iterative matcher with one back-tracking point for the last "*" seen.
     size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
     while (n < name.size()) {
@@ -66,6 +66,16 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    if (MatchLiterally(pattern, name)) return true;
+    // A trailing ".*" also matches a name without an extension, so "*.*" means every file.
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos) {
+        return MatchLiterally(pattern.substr(0, pattern.size() - 2), name);
+    }
+    return false;
 }
 
 std::vector<std::string> FindFiles(std::string_view pattern) {

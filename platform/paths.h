@@ -20,7 +20,8 @@ inline std::string ShortPath(std::string_view path) { return std::string(path); 
 bool FileExists(const std::string& path);    // a regular file
 bool FolderExists(const std::string& path);  // a directory
 
-// Does `name` match the pattern of "*" and "?" (case-sensitive, as the file system is)?
+// Does `name` match the pattern of "*" and "?" (case-sensitive, as the file system is)? A trailing
+// ".*" also matches a name without any dot, so "*.*" matches every name.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 bool HasWildcards(std::string_view text);
 // The plain files matching a path whose last part may hold "*" and "?", sorted by name, each as

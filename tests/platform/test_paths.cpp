@@ -14,7 +14,7 @@ TEST(PathsTest, WildcardMatchTable) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "a.txt", true},      {"*.*", "noext", false},  {"*", "noext", true},
+        {"*.*", "a.txt", true},      {"*.*", "noext", true}, {"inv*.*", "invoice", true}, {"*.*", "", true}, {"a.*", "b", false},  {"*", "noext", true},
         {"*.pdf", "inv.pdf", true},  {"*.pdf", "inv.PDF", false}, {"inv?.pdf", "inv1.pdf", true},
         {"inv?.pdf", "inv.pdf", false}, {"a*b*c", "axxbyyc", true}, {"a*b*c", "axxbyy", false},
         {"", "", true},              {"*", "", true},          {"?", "", false},
@@ -40,7 +40,8 @@ TEST(PathsTest, FindFilesMatchesPlainFilesOnlySortedByName) {
     ::symlink("/dev/null", (dir + "/dev.txt").c_str());
 
     EXPECT_EQ(FindFiles(dir + "/*.txt"), (std::vector<std::string>{dir + "/a.txt", dir + "/b.txt"}));
-    EXPECT_EQ(FindFiles(dir + "/*.*").size(), 3u);
+    std::ofstream(dir + "/noext") << "x";
+    EXPECT_EQ(FindFiles(dir + "/*.*").size(), 4u);
     EXPECT_EQ(FindFiles(dir + "/c.pdf"), std::vector<std::string>{dir + "/c.pdf"});
     EXPECT_TRUE(FindFiles(dir + "/missing.pdf").empty());
     EXPECT_TRUE(FindFiles(dir + "/nofolder/*.*").empty());
