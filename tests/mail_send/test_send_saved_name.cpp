@@ -1,0 +1,55 @@
+// Names and the folder check of saved message copies.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "mail/send/saved_copy.h"
+
+using namespace kestrom;
+
+TEST(SendSavedName, GeneratedNameIsDateAndHundredthsOfTheDay) {
+    struct Case {
+        LocalTimeOfDay when;
+        const char* name;
+    } cases[] = {
+        {{2024, 3, 5, 0}, "20240305-00000000.eml"},
+        {{2024, 12, 31, 14}, "20241231-00000001.eml"},
+        {{2024, 1, 1, 15}, "20240101-00000002.eml"},   // 1.5 -> 2 (even)
+        {{2024, 1, 1, 25}, "20240101-00000002.eml"},   // 2.5 -> 2 (even)
+        {{2024, 1, 1, 35}, "20240101-00000004.eml"},   // 3.5 -> 4 (even)
+        {{2024, 1, 1, 16}, "20240101-00000002.eml"},
+        {{1999, 7, 9, 45296789}, "19990709-04529679.eml"},  // 12:34:56.789
+        {{2024, 2, 29, 86399999}, "20240229-08640000.eml"},  // last millisecond of the day
+    };
+    for (const auto& c : cases) EXPECT_EQ(GeneratedSaveName(c.when), c.name) << c.name;
+}
+
+TEST(SendSavedName, NowGivesAWellFormedName) {
+    const std::string name = GeneratedSaveName(LocalNow());
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(20\d{6}-0[0-8]\d{6}\.eml)"))) << name;
+}
+
+TEST(SendSavedName, SaveFolderCheck) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "send-save-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    std::filesystem::create_directory(dir + "/a*b");
+    std::ofstream(dir + "/file.txt") << "x";
+    struct Case {
+        std::string folder;
+        bool usable;
+    } cases[] = {
+        {"", false},
+        {dir, true},
+        {dir + "/", true},
+        {dir + "/file.txt", false},
+        {dir + "/missing", false},
+        {dir + "/a*b", false},
+        {dir + "/a?b", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SaveFolderUsable(c.folder), c.usable) << c.folder;
+    EXPECT_EQ(SavedCopyPath(dir, "x.eml"), dir + "/x.eml");
+    std::filesystem::remove_all(dir);
+}
