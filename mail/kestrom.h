@@ -30,6 +30,27 @@
 // Sending family (mail/send/): single mails, status and last error.
 // ---------------------------------------------------------------------------------------------
 
+// Queues one mail and returns at once. `sender` may be written: when it is empty and a default
+// sender is set, the default sender (at most 127 characters and a zero) is put into it, so it must
+// then point to a 128-byte buffer. Sender and recipient, when not empty, must hold an address.
+// -2: an address failed the check (status text set, error box when error display is on), nothing
+// queued; 1: queued, and this call started the send worker; 0: queued while a worker was active,
+// or not queued because the queue was full (32767 mails) and no worker could be started.
+KS_EXPORT int32_t KSSENDMAIL(char* sender, const char* recipient, const char* copy,
+                             const char* blind_copy, const char* subject, const char* body,
+                             const char* attachments);
+// As KSSENDMAIL, after waiting for an active worker to end, and then waiting until the worker
+// that took the mail has ended. 1: that worker left "Email Sent Successfully"; -2 as above; 0 for
+// any other outcome.
+KS_EXPORT int32_t KSSENDMAILWAIT(char* sender, const char* recipient, const char* copy,
+                                 const char* blind_copy, const char* subject, const char* body,
+                                 const char* attachments);
+// The number of queued mails; 1 when none is queued but the worker is still sending; 0 when idle.
+KS_EXPORT int32_t KSMAILSTATUS(void);
+// The status text (at most 259 characters): while a worker is active it becomes "Email(s) are
+// currently being sent"; that text is cleared again once the worker has ended.
+KS_EXPORT const char* KSMAILLASTERROR(void);
+
 // ---------------------------------------------------------------------------------------------
 // Mail-list family (mail/lists/): sending the mails of a mail-list file.
 // ---------------------------------------------------------------------------------------------
@@ -37,7 +58,75 @@
 // ---------------------------------------------------------------------------------------------
 // Settings family (mail/settings/): the settings record in memory; stored at unload.
 // ---------------------------------------------------------------------------------------------
+// Setters store their values unchanged (no checks beyond those named) and return 1, except the
+// four POP3 setters, which return 0. Getters fill caller buffers of the capacity named, or return
+// library-owned text. Every function reads or writes its fields in one locked step.
+
+KS_EXPORT int32_t KSSETMAILSERVER(const char* server, int32_t port);
+// server: buffer of 128 bytes.
+KS_EXPORT int32_t KSGETMAILSERVER(char* server, int32_t* port);
+// auth_type: 0 anonymous, 1 basic, 2 NTLM; ssl: non-zero when SSL is required.
+KS_EXPORT int32_t KSSETMAILSECURITY(const char* account, const char* password, int32_t auth_type,
+                                    int32_t ssl);
+// account, password: buffers of 64 bytes each.
+KS_EXPORT int32_t KSGETMAILSECURITY(char* account, char* password, int32_t* auth_type, int32_t* ssl);
+KS_EXPORT int32_t KSSETMAILPROXY(const char* proxy, int32_t port);
+// proxy: buffer of 128 bytes.
+KS_EXPORT int32_t KSGETMAILPROXY(char* proxy, int32_t* port);
+// 0, changing nothing, when a non-empty sender or reply-to holds no address; 1 when both are set
+// (an empty one clears its field).
+KS_EXPORT int32_t KSSETFROMREPLYTO(const char* sender, const char* reply_to);
+// sender, reply_to: buffers of 128 bytes each.
+KS_EXPORT int32_t KSGETFROMREPLYTO(char* sender, char* reply_to);
+KS_EXPORT int32_t KSSETMAILLOG(const char* path);
+// path: buffer of 256 bytes.
+KS_EXPORT int32_t KSGETMAILLOG(char* path);
+// Creates the missing folders along the path first (failures are skipped), then stores the path
+// unchanged. An empty folder switches saved copies off.
+KS_EXPORT int32_t KSSETSAVEFOLDER(const char* folder);
+// folder: buffer of 256 bytes.
+KS_EXPORT int32_t KSGETSAVEFOLDER(char* folder);
+KS_EXPORT int32_t KSSETCODEPAGE(const char* charset);
+// The first 127 characters.
+KS_EXPORT const char* KSGETCODEPAGE(void);
+KS_EXPORT int32_t KSPOP3SETSERVER(const char* server);
+KS_EXPORT int32_t KSPOP3SETUSER(const char* account);
+KS_EXPORT int32_t KSPOP3SETPASSWORD(const char* password);
+// No folder is created.
+KS_EXPORT int32_t KSPOP3SETFOLDER(const char* folder);
+// The first 259 characters of each.
+KS_EXPORT const char* KSPOP3GETSERVER(void);
+KS_EXPORT const char* KSPOP3GETUSER(void);
+KS_EXPORT const char* KSPOP3GETPASSWORD(void);
+KS_EXPORT const char* KSPOP3GETFOLDER(void);
+// Error boxes (stored) and success boxes (this run only); any non-zero value is on.
+KS_EXPORT int32_t KSMAILERRORDISPLAY(int32_t on);
+KS_EXPORT int32_t KSMAILSUCCESSDISPLAY(int32_t on);
+// Arm the receipt request and the high priority of every mail queued from now on, until the
+// worker composes a mail that carries them.
+KS_EXPORT int32_t KSREQUESTRECEIPT(void);
+KS_EXPORT int32_t KSHIGHPRIORITY(void);
+// Arms the failure-notice request of the next mail the worker composes.
+KS_EXPORT int32_t KSFAILURENOTICE(void);
+// The file name of the next saved copy: 0 when stored, -1 for an empty name (nothing changes).
+KS_EXPORT int32_t KSMAILSAVENAME(const char* name);
+// Accepted and without effect.
+KS_EXPORT int32_t KSSETIMAGESIZE(int32_t* width, int32_t* height);
+
 
 // ---------------------------------------------------------------------------------------------
 // Address, client and text family (mail/text/).
 // ---------------------------------------------------------------------------------------------
+
+// 1 when the text holds something shaped like an address anywhere in it, else 0.
+KS_EXPORT int32_t KSVALIDATEMAILADDR(const char* text);
+// The first address in the text (at most 259 characters), or an empty text; never null.
+KS_EXPORT const char* KSEXTRACTMAILADDR(const char* text);
+// The ANSI form of a UTF-8 text, at most 32767 bytes; never null.
+KS_EXPORT const char* KSUTF8TOANSI(const char* text);
+// The UTF-8 form of an ANSI text, at most 32767 bytes (a last character may be cut); never null.
+KS_EXPORT const char* KSANSITOUTF8(const char* text);
+// A little-endian UTF-16 file as ANSI text, at most 65535 bytes, up to its first zero character.
+// Null when the path names no existing file; an empty text when the file cannot be opened
+// (another holds it open) or is empty.
+KS_EXPORT const char* KSREADUCODEFILE(const char* path);

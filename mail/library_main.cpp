@@ -1,0 +1,68 @@
+#include "mail/library_main.h"
+
+#include "mail/export_guard.h"
+#include "mail/send/send_queue.h"
+#include "mail/settings/mail_settings.h"
+
+namespace kestrom {
+
+__attribute__((weak)) void ResetLoadedMessageAtAttach() {}
+__attribute__((weak)) void ClosePop3SessionAtDetach() {}
+
+namespace {
+
+void ProcessAttach() {
+    // Runs before any other thread can enter the library; the lock is taken all the same so the
+    // record is only ever touched under it. The fresh record has every run-time field zero.
+    MailSettings loaded;
+    LoadSettings(loaded);
+    {
+        SharedStateLock lock;
+        lock.Settings() = std::move(loaded);
+    }
+    ResetSharedState();
+    ResetLoadedMessageAtAttach();
+}
+
+void ProcessDetach() {
+    MailSettings copy;
+    {
+        SharedStateLock lock;
+        if (lock.Settings().CodePage.empty()) lock.Settings().CodePage = kDefaultCodePage;
+        copy = lock.Settings();
+    }
+    SaveSettings(copy);
+    ClosePop3SessionAtDetach();
+    SharedStateLock lock;
+    lock.DropQueuedMails();
+}
+
+}  // namespace
+
+int32_t LibraryMain(void* /*instance*/, uint32_t reason, void* /*reserved*/) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        NoThrowVoid(ProcessAttach);
+        break;
+    case DLL_PROCESS_DETACH:
+        NoThrowVoid(ProcessDetach);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+namespace {
+
+__attribute__((constructor)) void KestromLoaded() {
+    LibraryMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
+}
+
+__attribute__((destructor)) void KestromUnloaded() {
+    LibraryMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+}
+
+}  // namespace
+
+}  // namespace kestrom

@@ -1,0 +1,76 @@
+#include "mail/lists/sent_log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "mail/send/send_queue.h"
+#include "platform/exclusive_file.h"
+
+namespace kestrom {
+namespace {
+
+// Serves the sent log only, so the worker and a mail-list sender never find the file held by
+// each other. Constant-initialised and never destroyed.
+constinit std::mutex sent_log_lock;
+
+void AppendQuoted(std::string& out, std::string_view field) {
+    out += '"';
+    out += field;
+    out += '"';
+}
+
+}  // namespace
+
+LocalDateTime LocalDateTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                         local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::string FormatSentLogRecord(const LocalDateTime& when, std::string_view sender,
+                                std::string_view recipient, std::string_view subject,
+                                std::string_view saved_copy, std::string_view status) {
+    char date[32];
+    char time[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", when.year, when.month, when.day);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", when.hour, when.minute, when.second);
+    std::string status_line;
+    status_line.reserve(status.size());
+    for (const char c : status) {
+        if (c != '\r' && c != '\n') status_line += c;
+    }
+    std::string record;
+    record.reserve(sender.size() + recipient.size() + subject.size() + saved_copy.size() +
+                   status_line.size() + 48);
+    AppendQuoted(record, date);
+    for (const std::string_view field : {std::string_view(time), sender, recipient, subject,
+                                         saved_copy, std::string_view(status_line)}) {
+        record += ',';
+        AppendQuoted(record, field);
+    }
+    record += "\r\n";
+    return record;
+}
+
+void AppendSentLogRecord(std::string_view sender, std::string_view recipient,
+                         std::string_view subject, std::string_view saved_copy,
+                         std::string_view status) {
+    std::string path;
+    {
+        SharedStateLock lock;
+        path = lock.Settings().SentLogFile;
+    }
+    if (path.empty()) return;
+    const std::string record =
+        FormatSentLogRecord(LocalDateTimeNow(), sender, recipient, subject, saved_copy, status);
+    std::lock_guard<std::mutex> one_at_a_time(sent_log_lock);
+    platform::ExclusiveFile file;
+    if (!file.Open(path, platform::OpenMode::OpenAlways)) return;
+    if (!file.SeekEnd()) return;
+    file.Write(record);
+}
+
+}  // namespace kestrom

@@ -1,0 +1,44 @@
+// SentLog: the record of what became of every mail, appended to the file named by SentLogFile.
+//
+// One record is seven fields, each between double quotes, joined by commas, ended by CR LF:
+//   date (yyyy-mm-dd, local), time (hh:mm:ss, local, 24-hour), sender, recipient, subject,
+//   saved-copy path, status.
+// Nothing is escaped. Fields 3 to 6 are written exactly as given; the status loses every CR and
+// every LF, wherever they stand.
+//
+// AppendSentLogRecord:
+//   - reads SentLogFile under LibraryLock; empty: nothing is written;
+//   - takes the local date and time, then opens the file unshared (created when missing, content
+//     kept), writes the record at its end in one write and closes it again;
+//   - a file that cannot be opened (missing folder, held by another program, no permission)
+//     drops the record silently;
+//   - the library's own appends are made one at a time under a lock that serves the sent log
+//     only; LibraryLock is never held while the file is open.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrom {
+
+struct LocalDateTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+[[nodiscard]] LocalDateTime LocalDateTimeNow();
+
+// The bytes of one record, CR LF included. Pure.
+[[nodiscard]] std::string FormatSentLogRecord(const LocalDateTime& when, std::string_view sender,
+                                              std::string_view recipient, std::string_view subject,
+                                              std::string_view saved_copy, std::string_view status);
+
+void AppendSentLogRecord(std::string_view sender, std::string_view recipient,
+                         std::string_view subject, std::string_view saved_copy,
+                         std::string_view status);
+
+}  // namespace kestrom

@@ -1,0 +1,146 @@
+#include "mail/settings/mail_settings.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/registry.h"
+
+namespace kestrom {
+namespace {
+
+namespace reg = platform::registry;
+
+// RegReadSetting's buffer: 259 characters and the terminating zero.
+constexpr uint32_t kReadBufferSize = 260;
+
+// Opened anew for every value, created when missing, so the first read of a user creates it.
+reg::KeyPtr OpenSettingsKey() { return reg::CreateKey(reg::Root::CurrentUser, kSettingsKeyPath); }
+
+bool IsLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Each field of the record with its value name, in the order of loading and saving.
+struct Field {
+    const char* name;
+    std::string MailSettings::*text = nullptr;
+    int32_t MailSettings::*number = nullptr;
+};
+
+const Field kStoredFields[] = {
+    {"RemoteServer", &MailSettings::RemoteServer},
+    {"RemotePort", nullptr, &MailSettings::RemotePort},
+    {"UserId", &MailSettings::UserId},
+    {"Password", &MailSettings::Password},
+    {"SecType", nullptr, &MailSettings::SecType},
+    {"SSL", nullptr, &MailSettings::SSL},
+    {"ProxyName", &MailSettings::ProxyName},
+    {"ProxyPort", nullptr, &MailSettings::ProxyPort},
+    {"MailErrorDisplay", nullptr, &MailSettings::MailErrorDisplay},
+    {"SentLogFile", &MailSettings::SentLogFile},
+    {"From", &MailSettings::From},
+    {"ReplyTo", &MailSettings::ReplyTo},
+    {"EmailFolder", &MailSettings::EmailFolder},
+    {"POP3Server", &MailSettings::POP3Server},
+    {"POP3User", &MailSettings::POP3User},
+    {"POP3Password", &MailSettings::POP3Password},
+    {"POP3Folder", &MailSettings::POP3Folder},
+    {"CodePage", &MailSettings::CodePage},
+};
+
+}  // namespace
+
+std::string RegReadSetting(std::string_view name) {
+    if (name.empty()) return std::string();
+    const reg::KeyPtr key = OpenSettingsKey();
+    if (!key) return std::string();
+    char buffer[kReadBufferSize] = {};
+    uint32_t size = kReadBufferSize;
+    if (key->QueryValue(name, nullptr, buffer, &size) != reg::ERROR_SUCCESS) return std::string();
+    const size_t length = std::min<size_t>(size, kReadBufferSize);
+    const void* zero = std::memchr(buffer, 0, length);
+    // 260 bytes without a zero among them are a text of 260 characters: too long to be read.
+    if (!zero) return length < kReadBufferSize ? std::string(buffer, length) : std::string();
+    return std::string(buffer, static_cast<const char*>(zero) - buffer);
+}
+
+void RegWriteSetting(std::string_view name, std::string_view text) {
+    if (name.empty()) return;
+    const reg::KeyPtr key = OpenSettingsKey();
+    if (!key) return;
+    if (text.empty()) {
+        key->DeleteValue(name);
+        return;
+    }
+    std::string data(text);
+    key->SetValue(name, reg::REG_SZ, data.c_str(), static_cast<uint32_t>(data.size() + 1));
+}
+
+std::string FormatStoredNumber(int32_t number) {
+    const std::string digits = std::to_string(number);
+    return number < 0 ? digits : " " + digits;
+}
+
+int32_t ParseStoredNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsLeadingSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    const size_t int_start = i;
+    int64_t whole = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        // Saturate instead of overflowing; the result is clamped to 32 bits below anyway.
+        if (whole <= INT64_MAX / 100) whole = whole * 10 + (text[i] - '0');
+    }
+    const bool has_int = i > int_start;
+    // The fraction decides the rounding: above a half rounds up, an exact half to the even
+    // neighbour.
+    int round_up = 0;
+    bool has_fraction = false;
+    if (i < text.size() && text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1])) {
+        has_fraction = true;
+        ++i;
+        const char first = text[i++];
+        bool rest_non_zero = false;
+        for (; i < text.size() && IsDigit(text[i]); ++i) rest_non_zero |= text[i] != '0';
+        if (first > '5' || (first == '5' && rest_non_zero)) {
+            round_up = 1;
+        } else if (first == '5') {
+            round_up = (whole % 2 == 1) ? 1 : 0;
+        }
+    }
+    if (!has_int && !has_fraction) return 0;
+    int64_t value = whole + round_up;
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+void LoadSettings(MailSettings& settings) {
+    for (const Field& field : kStoredFields) {
+        const std::string text = RegReadSetting(field.name);
+        if (field.text) {
+            settings.*field.text = text;
+        } else {
+            settings.*field.number = ParseStoredNumber(text);
+        }
+    }
+    if (settings.CodePage.empty()) settings.CodePage = kDefaultCodePage;
+}
+
+void SaveSettings(MailSettings& settings) {
+    for (const Field& field : kStoredFields) {
+        if (field.number) {
+            RegWriteSetting(field.name, FormatStoredNumber(settings.*field.number));
+            continue;
+        }
+        if (field.text == &MailSettings::CodePage && settings.CodePage.empty()) {
+            settings.CodePage = kDefaultCodePage;
+        }
+        const std::string& text = settings.*field.text;
+        RegWriteSetting(field.name, std::string_view(text).substr(0, kMaxStoredTextLength));
+    }
+}
+
+}  // namespace kestrom

@@ -1,0 +1,60 @@
+// KSUTF8TOANSI, KSANSITOUTF8 and KSREADUCODEFILE: text conversions for callers. Each owns one
+// result buffer for the whole process; results longer than it are cut without notice.
+#include <string>
+
+#include "mail/export_guard.h"
+#include "mail/kestrom.h"
+#include "mail/text/text_conversion.h"
+#include "mail/text_results.h"
+#include "platform/exclusive_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+using kestrom::TextArg;
+
+kestrom::ResultText<32768> utf8_to_ansi_result;
+kestrom::ResultText<32768> ansi_to_utf8_result;
+kestrom::ResultText<65536> unicode_file_result;
+
+// A path names an existing file only when it is a regular file; a path with wildcards or one that
+// ends in ":" names none.
+bool NamesExistingFile(std::string_view path) {
+    if (path.empty() || path.back() == ':') return false;
+    if (path.find_first_of("*?") != std::string_view::npos) return false;
+    return platform::FileExists(std::string(path));
+}
+
+// The whole file, read unshared; empty when another holds it open or it cannot be read.
+std::string ReadWholeUnshared(const std::string& path) {
+    platform::ExclusiveFile file;
+    std::string content;
+    if (!file.Open(path, platform::OpenMode::Read)) return content;
+    if (file.Size() != 0) file.ReadAll(content);  // a short read keeps what was read
+    return content;
+}
+
+}  // namespace
+
+KS_EXPORT const char* KSUTF8TOANSI(const char* text) {
+    return kestrom::NoThrow<const char*>(utf8_to_ansi_result.Set(""), [&] {
+        const std::string_view value = TextArg(text);
+        return utf8_to_ansi_result.Set(value.empty() ? std::string() : kestrom::Utf8ToAnsi(value));
+    });
+}
+
+KS_EXPORT const char* KSANSITOUTF8(const char* text) {
+    return kestrom::NoThrow<const char*>(ansi_to_utf8_result.Set(""), [&] {
+        const std::string_view value = TextArg(text);
+        return ansi_to_utf8_result.Set(value.empty() ? std::string() : kestrom::AnsiToUtf8(value));
+    });
+}
+
+KS_EXPORT const char* KSREADUCODEFILE(const char* path) {
+    const std::string_view value = TextArg(path);
+    if (!NamesExistingFile(value)) return nullptr;
+    return kestrom::NoThrow<const char*>(unicode_file_result.Set(""), [&] {
+        const std::string content = ReadWholeUnshared(std::string(value));
+        return unicode_file_result.Set(kestrom::WideToAnsi(kestrom::WideFromBytes(content)));
+    });
+}

@@ -1,0 +1,43 @@
+// Handing text across the library boundary.
+//
+// CopyToCallerBuffer fills a caller-owned buffer of `capacity` bytes: at most capacity - 1
+// characters of the text and a terminating zero, never a byte more. A null buffer or a zero
+// capacity is left alone.
+//
+// ResultText<N> is the library-owned text of one exported function: a fixed buffer of N bytes in
+// static storage (never destroyed, so a pointer handed out stays readable until the process
+// ends), holding at most N - 1 characters and a zero. It stays valid until the same function is
+// called again by any thread; callers copy it at once, as for the original.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace kestrom {
+
+inline void CopyToCallerBuffer(char* buffer, size_t capacity, std::string_view text) {
+    if (!buffer || capacity == 0) return;
+    const size_t length = text.size() < capacity - 1 ? text.size() : capacity - 1;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+template <size_t N>
+struct ResultText {
+    static_assert(N > 0);
+    char text[N] = {};
+
+    // Copies at most N - 1 bytes of `value`, stopping early after a zero byte.
+    const char* Set(std::string_view value) {
+        const size_t zero = value.find('\0');
+        if (zero != std::string_view::npos) value = value.substr(0, zero);
+        CopyToCallerBuffer(text, N, value);
+        return text;
+    }
+};
+
+// A null text argument counts as an empty text.
+inline std::string_view TextArg(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+}  // namespace kestrom
