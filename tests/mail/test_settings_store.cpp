@@ -1,0 +1,231 @@
+// The settings' life through the registry store: first use, storing at unload, reading back at
+// the next load, the 259-character limit and the stored number format. Each library run is a
+// child process with its own temporary home.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mail/settings/mail_settings.h"
+#include "tests/mail/probe_runner.h"
+#include "tests/mail/settings_store_view.h"
+
+namespace {
+
+using probe::RunProbeOk;
+using settings_view::StoredValue;
+using settings_view::StoredValues;
+using settings_view::Sz;
+using Fields = std::vector<std::string>;
+
+const std::vector<std::string> kAllGetters = {
+    "KSGETMAILSERVER", "KSGETMAILSECURITY", "KSGETMAILPROXY",  "KSGETFROMREPLYTO",
+    "KSGETMAILLOG",    "KSGETSAVEFOLDER",   "KSGETCODEPAGE",   "KSPOP3GETSERVER",
+    "KSPOP3GETUSER",   "KSPOP3GETPASSWORD", "KSPOP3GETFOLDER"};
+
+const probe::Lines kDefaults = {
+    {"KSGETMAILSERVER", "1", "", "0"},    {"KSGETMAILSECURITY", "1", "", "", "0", "0"},
+    {"KSGETMAILPROXY", "1", "", "0"},     {"KSGETFROMREPLYTO", "1", "", ""},
+    {"KSGETMAILLOG", "1", ""},            {"KSGETSAVEFOLDER", "1", ""},
+    {"KSGETCODEPAGE", "ISO-8859-1"},      {"KSPOP3GETSERVER", ""},
+    {"KSPOP3GETUSER", ""},                {"KSPOP3GETPASSWORD", ""},
+    {"KSPOP3GETFOLDER", ""}};
+
+TEST(SettingsStore, FirstUseCreatesTheKeyAndStoresOnlyNumbersAndCodePage) {
+    test_support::TempHome home;
+    ASSERT_FALSE(std::filesystem::exists(settings_view::KeyFolder(home)));
+
+    // A process that ends without unloading the library: the key exists (the first read made
+    // it) but holds nothing, and every setting had its default.
+    Fields commands = kAllGetters;
+    commands.push_back("abandon");
+    EXPECT_EQ(RunProbeOk(home, commands), kDefaults);
+    EXPECT_TRUE(std::filesystem::is_directory(settings_view::KeyFolder(home)));
+    EXPECT_TRUE(StoredValues(home).empty());
+
+    RunProbeOk(home, {});
+    const std::map<std::string, StoredValue> expected = {
+        {"RemotePort", Sz(" 0")}, {"SecType", Sz(" 0")},          {"SSL", Sz(" 0")},
+        {"ProxyPort", Sz(" 0")},  {"MailErrorDisplay", Sz(" 0")}, {"CodePage", Sz("ISO-8859-1")}};
+    EXPECT_EQ(StoredValues(home), expected);
+}
+
+TEST(SettingsStore, EverySettingIsStoredAtUnloadAndReadAtTheNextLoad) {
+    test_support::TempHome home;
+    RunProbeOk(home, {"KSSETMAILSERVER", "smtp.example.org", "587",
+                      "KSSETMAILSECURITY", "account", "se\\x22cret", "1", "1",
+                      "KSSETMAILPROXY", "proxy.example.org", "-8080",
+                      "KSMAILERRORDISPLAY", "2",
+                      "KSSETMAILLOG", "/var/log/sent.csv",
+                      "KSSETFROMREPLYTO", "Sender <from@example.org>", "reply@example.org",
+                      "KSSETSAVEFOLDER", "copies",
+                      "KSPOP3SETSERVER", "pop.example.org:1110",
+                      "KSPOP3SETUSER", "popuser",
+                      "KSPOP3SETPASSWORD", "poppass",
+                      "KSPOP3SETFOLDER", "/tmp/attachments",
+                      "KSSETCODEPAGE", "UTF-8",
+                      // Run-time fields are never stored.
+                      "KSMAILSUCCESSDISPLAY", "1", "KSREQUESTRECEIPT", "KSHIGHPRIORITY",
+                      "KSFAILURENOTICE", "KSMAILSAVENAME", "copy.eml"});
+
+    const std::map<std::string, StoredValue> expected = {
+        {"RemoteServer", Sz("smtp.example.org")},
+        {"RemotePort", Sz(" 587")},
+        {"UserId", Sz("account")},
+        {"Password", Sz("se\"cret")},
+        {"SecType", Sz(" 1")},
+        {"SSL", Sz(" 1")},
+        {"ProxyName", Sz("proxy.example.org")},
+        {"ProxyPort", Sz("-8080")},
+        {"MailErrorDisplay", Sz(" 2")},
+        {"SentLogFile", Sz("/var/log/sent.csv")},
+        {"From", Sz("Sender <from@example.org>")},
+        {"ReplyTo", Sz("reply@example.org")},
+        {"EmailFolder", Sz("copies")},
+        {"POP3Server", Sz("pop.example.org:1110")},
+        {"POP3User", Sz("popuser")},
+        {"POP3Password", Sz("poppass")},
+        {"POP3Folder", Sz("/tmp/attachments")},
+        {"CodePage", Sz("UTF-8")},
+    };
+    EXPECT_EQ(StoredValues(home), expected);
+
+    const probe::Lines read_back = {
+        {"KSGETMAILSERVER", "1", "smtp.example.org", "587"},
+        {"KSGETMAILSECURITY", "1", "account", "se\"cret", "1", "1"},
+        {"KSGETMAILPROXY", "1", "proxy.example.org", "-8080"},
+        {"KSGETFROMREPLYTO", "1", "Sender <from@example.org>", "reply@example.org"},
+        {"KSGETMAILLOG", "1", "/var/log/sent.csv"},
+        {"KSGETSAVEFOLDER", "1", "copies"},
+        {"KSGETCODEPAGE", "UTF-8"},
+        {"KSPOP3GETSERVER", "pop.example.org:1110"},
+        {"KSPOP3GETUSER", "popuser"},
+        {"KSPOP3GETPASSWORD", "poppass"},
+        {"KSPOP3GETFOLDER", "/tmp/attachments"}};
+    EXPECT_EQ(RunProbeOk(home, kAllGetters), read_back);
+    // The second process stored its copy, unchanged.
+    EXPECT_EQ(StoredValues(home), expected);
+}
+
+TEST(SettingsStore, TextsPassTheStoreUpTo259Characters) {
+    test_support::TempHome home;
+    const std::string x300(300, 'x');
+    RunProbeOk(home, {"KSPOP3SETSERVER", x300, "KSSETMAILLOG", std::string(259, 'l')});
+    const auto stored = StoredValues(home);
+    EXPECT_EQ(stored.at("POP3Server"), Sz(std::string(259, 'x')));
+    EXPECT_EQ(stored.at("SentLogFile"), Sz(std::string(259, 'l')));
+
+    // Values written by another program: 259 characters read whole, 260 or more read as empty,
+    // with or without a terminating zero.
+    settings_view::StoreText(home, "POP3User", std::string(259, 'u'));
+    settings_view::StoreText(home, "POP3Password", std::string(260, 'p'));
+    settings_view::StoreRaw(home, "POP3Folder", std::string(260, 'f'));
+    settings_view::StoreRaw(home, "ProxyName", "short, no zero");
+    const probe::Lines expected = {{"KSPOP3GETSERVER", std::string(259, 'x')},
+                                   {"KSPOP3GETUSER", std::string(259, 'u')},
+                                   {"KSPOP3GETPASSWORD", ""},
+                                   {"KSPOP3GETFOLDER", ""},
+                                   {"KSGETMAILPROXY", "1", "short, no zero", "0"}};
+    EXPECT_EQ(RunProbeOk(home, {"KSPOP3GETSERVER", "KSPOP3GETUSER", "KSPOP3GETPASSWORD",
+                                "KSPOP3GETFOLDER", "KSGETMAILPROXY"}),
+              expected);
+}
+
+struct StoredNumberCase {
+    const char* name;
+    std::string stored;  // data of the RemotePort value, zero included where a program writes it
+    int32_t port;
+};
+
+class StoredNumbers : public ::testing::TestWithParam<StoredNumberCase> {};
+
+TEST_P(StoredNumbers, ReadBackAsTheLibraryReadsThem) {
+    test_support::TempHome home;
+    settings_view::StoreRaw(home, "RemotePort", GetParam().stored);
+    const probe::Lines expected = {{"KSGETMAILSERVER", "1", "", std::to_string(GetParam().port)}};
+    EXPECT_EQ(RunProbeOk(home, {"KSGETMAILSERVER", "abandon"}), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RemotePort, StoredNumbers,
+    ::testing::Values(StoredNumberCase{"AsSaved", std::string(" 25\0", 4), 25},
+                      StoredNumberCase{"Plain", std::string("587\0", 4), 587},
+                      StoredNumberCase{"Letters", std::string("abc\0", 4), 0},
+                      StoredNumberCase{"HalfToEvenDown", std::string("2.5\0", 4), 2},
+                      StoredNumberCase{"HalfToEvenUp", std::string("3.5\0", 4), 4},
+                      StoredNumberCase{"Negative", std::string("-1\0", 3), -1},
+                      StoredNumberCase{"TabsAndLineFeeds", std::string("\t\n 7x\0", 6), 7},
+                      StoredNumberCase{"NoZeroByte", "465", 465}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, AnEmptyTextDeletesItsValueAtUnload) {
+    test_support::TempHome home;
+    settings_view::StoreText(home, "From", "old@example.org");
+    settings_view::StoreText(home, "ReplyTo", "reply@example.org");
+    settings_view::StoreText(home, "RemoteServer", "kept.example.org");
+    RunProbeOk(home, {"KSSETFROMREPLYTO", "", ""});
+    const auto stored = StoredValues(home);
+    EXPECT_EQ(stored.count("From"), 0u);
+    EXPECT_EQ(stored.count("ReplyTo"), 0u);
+    EXPECT_EQ(stored.at("RemoteServer"), Sz("kept.example.org"));
+}
+
+TEST(SettingsStore, AnEmptyCodePageStaysEmptyUntilTheUnloadAndIsStoredAsTheDefault) {
+    test_support::TempHome home;
+    const probe::Lines in_run = {{"KSSETCODEPAGE", "1"}, {"KSGETCODEPAGE", ""}};
+    EXPECT_EQ(RunProbeOk(home, {"KSSETCODEPAGE", "", "KSGETCODEPAGE"}), in_run);
+    EXPECT_EQ(StoredValues(home).at("CodePage"), Sz("ISO-8859-1"));
+    const probe::Lines next_run = {{"KSGETCODEPAGE", "ISO-8859-1"}};
+    EXPECT_EQ(RunProbeOk(home, {"KSGETCODEPAGE"}), next_run);
+}
+
+TEST(SettingsStore, AProcessEndedWithoutUnloadingSavesNothing) {
+    test_support::TempHome home;
+    settings_view::StoreText(home, "RemoteServer", "old.example.org");
+    RunProbeOk(home, {"KSSETMAILSERVER", "new.example.org", "25", "abandon"});
+    const std::map<std::string, StoredValue> expected = {{"RemoteServer", Sz("old.example.org")}};
+    EXPECT_EQ(StoredValues(home), expected);
+}
+
+TEST(SettingsStore, AStoreThatCannotBeOpenedGivesDefaultsAndSilence) {
+    test_support::TempHome home;
+    // The store's folder is a plain file: no key can be created or read.
+    ASSERT_TRUE(test_support::WriteFile(home.ConfigHome() + "/registry", "not a folder"));
+    Fields commands = kAllGetters;
+    commands.insert(commands.begin(), {"KSSETMAILSERVER", "smtp.example.org", "25"});
+    probe::Lines expected = kDefaults;
+    expected.insert(expected.begin(), {"KSSETMAILSERVER", "1"});
+    expected[1] = {"KSGETMAILSERVER", "1", "smtp.example.org", "25"};
+    EXPECT_EQ(RunProbeOk(home, commands), expected);
+}
+
+struct ParseCase {
+    const char* text;
+    int32_t value;
+};
+
+TEST(StoredNumberFormat, ParsesTheWayTheLibraryReadsNumbers) {
+    const ParseCase cases[] = {
+        {"", 0},          {" 0", 0},       {" 25", 25},       {"-1", -1},
+        {"587", 587},     {"abc", 0},      {"2.5", 2},        {"3.5", 4},
+        {"-2.5", -2},     {"-3.5", -4},    {"2.51", 3},       {"2.49", 2},
+        {"0.5", 0},       {"1.5", 2},      {".7", 1},         {"7.", 7},
+        {"12abc", 12},    {" \t\n42", 42}, {"\r42", 0},       {"- 5", 0},
+        {"+6", 6},        {"2147483647", 2147483647},          {"2147483648", 2147483647},
+        {"-2147483648", -2147483647 - 1},  {"99999999999999999999999", 2147483647},
+    };
+    for (const ParseCase& c : cases) {
+        EXPECT_EQ(kestrom::ParseStoredNumber(c.text), c.value) << "\"" << c.text << "\"";
+    }
+}
+
+TEST(StoredNumberFormat, WritesABlankBeforeZeroAndPositiveNumbers) {
+    EXPECT_EQ(kestrom::FormatStoredNumber(0), " 0");
+    EXPECT_EQ(kestrom::FormatStoredNumber(25), " 25");
+    EXPECT_EQ(kestrom::FormatStoredNumber(-1), "-1");
+    EXPECT_EQ(kestrom::FormatStoredNumber(-2147483647 - 1), "-2147483648");
+    for (const int32_t n : {0, 1, -1, 25, 65535, -2147483647 - 1, 2147483647}) {
+        EXPECT_EQ(kestrom::ParseStoredNumber(kestrom::FormatStoredNumber(n)), n);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Text conversions: the six internal conversions directly, and the three exports in the real
+// library (result buffers, null results, unshared file reads). The ANSI code page is the default
+// Windows-1252 throughout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mail/text/text_conversion.h"
+#include "platform/exclusive_file.h"
+#include "tests/mail/probe_runner.h"
+
+namespace {
+
+using kestrom::AnsiToUtf8;
+using kestrom::AnsiToWide;
+using kestrom::Utf8ToAnsi;
+using kestrom::Utf8ToWide;
+using kestrom::WideToAnsi;
+using kestrom::WideToUtf8;
+
+class TextConversion : public ::testing::Test {
+protected:
+    // The conversions read the code page once per process: pin the default before the first.
+    static void SetUpTestSuite() { ::unsetenv("ANSI_CODEPAGE"); }
+};
+
+struct Utf8AnsiCase {
+    const char* name;
+    std::string utf8;
+    std::string ansi;  // Utf8ToAnsi(utf8)
+};
+
+TEST_F(TextConversion, Utf8ToAnsiTable) {
+    const Utf8AnsiCase cases[] = {
+        {"Ascii", "Plain text, 123 <>&", "Plain text, 123 <>&"},
+        {"Latin", "caf\xC3\xA9 \xC3\x84rger", "caf\xE9 \xC4rger"},
+        {"EuroSignInWindows1252", "\xE2\x82\xAC", "\x80"},
+        {"MissingFromCodePage", "\xE6\x97\xA5\xE6\x9C\xAC", "??"},
+        {"OutsideBmp", "\xF0\x9F\x98\x80", "??"},  // a surrogate pair: one "?" per unit
+        {"MalformedLeadByte", "a\xC3(b", "a?(b"},
+        {"LoneContinuation", "\x80x", "?x"},
+        {"StopsAtZero", std::string("ab\0cd", 5), "ab"},
+        {"Empty", "", ""},
+    };
+    for (const Utf8AnsiCase& c : cases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.name;
+}
+
+TEST_F(TextConversion, AnsiToUtf8Table) {
+    EXPECT_EQ(AnsiToUtf8("Plain"), "Plain");
+    EXPECT_EQ(AnsiToUtf8("caf\xE9"), "caf\xC3\xA9");
+    EXPECT_EQ(AnsiToUtf8("\x80"), "\xE2\x82\xAC");
+    // AnsiToWide keeps zero units; WideToUtf8 then stops at the first.
+    EXPECT_EQ(AnsiToUtf8(std::string("ab\0cd", 5)), "ab");
+    EXPECT_EQ(AnsiToUtf8(""), "");
+}
+
+TEST_F(TextConversion, WholeLengthAgainstUpToTheFirstZero) {
+    const std::string with_zero("a\0b", 3);
+    EXPECT_EQ(AnsiToWide(with_zero), std::u16string(u"a\0b", 3));
+    EXPECT_EQ(WideToAnsi(std::u16string(u"a\0b", 3)), with_zero);
+    EXPECT_EQ(Utf8ToWide(with_zero), u"a");
+    EXPECT_EQ(WideToUtf8(std::u16string(u"\u00E9\0b", 3)), "\xC3\xA9");
+    EXPECT_EQ(WideToAnsi(u"\uFEFFx"), "?x");
+    EXPECT_EQ(Utf8ToWide("\xE2\x82"), u"\uFFFD");
+}
+
+TEST_F(TextConversion, WideFromBytesIsLittleEndianAndDropsAnOddLastByte) {
+    EXPECT_EQ(kestrom::WideFromBytes(std::string("A\0\xAC\x20!", 5)), u"A\u20AC");
+    EXPECT_EQ(kestrom::WideFromBytes(""), u"");
+}
+
+std::string Utf16File(std::u16string_view text) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(TextConversion, ExportsInTheRealLibrary) {
+    test_support::TempHome home;
+    const std::string letters_e9(40000, '\xE9');
+    const std::string utf8_max(32767, 'u');
+    const probe::Lines lines = probe::RunProbeOk(
+        home, {"KSUTF8TOANSI", "", "KSUTF8TOANSI", "@null", "KSANSITOUTF8", "", "KSANSITOUTF8", "@null",
+               "KSUTF8TOANSI", "Plain ASCII", "KSANSITOUTF8", "Plain ASCII",
+               "KSUTF8TOANSI", probe::Escape("\xE6\x97\xA5 caf\xC3\xA9 a\xC3(b"),
+               "KSANSITOUTF8", probe::Escape("caf\xE9 \x80"),
+               "KSANSITOUTF8", probe::Repeat(40000, "\xE9"),
+               "KSUTF8TOANSI", probe::Repeat(40000, "u"), "abandon"});
+    ASSERT_EQ(lines.size(), 10u);
+    const probe::Lines expected_short = {
+        {"KSUTF8TOANSI", ""}, {"KSUTF8TOANSI", ""}, {"KSANSITOUTF8", ""}, {"KSANSITOUTF8", ""},
+        {"KSUTF8TOANSI", "Plain ASCII"}, {"KSANSITOUTF8", "Plain ASCII"},
+        {"KSUTF8TOANSI", "? caf\xE9 a?(b"}, {"KSANSITOUTF8", "caf\xC3\xA9 \xE2\x82\xAC"}};
+    EXPECT_EQ(probe::Lines(lines.begin(), lines.begin() + 8), expected_short);
+    // 40000 two-byte characters: cut after the 32767th byte, inside the last character.
+    std::string cut;
+    for (int i = 0; i < 16383; ++i) cut += "\xC3\xA9";
+    cut += '\xC3';
+    EXPECT_EQ(lines[8], (std::vector<std::string>{"KSANSITOUTF8", cut}));
+    EXPECT_EQ(lines[9], (std::vector<std::string>{"KSUTF8TOANSI", utf8_max}));
+}
+
+TEST_F(TextConversion, ReadUnicodeFileInTheRealLibrary) {
+    test_support::TempHome home;
+    const std::string folder = home.Root() + "/files";
+    std::filesystem::create_directory(folder);
+    const auto file = [&](const char* name, const std::string& content) {
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(test_support::WriteFile(path, content));
+        return path;
+    };
+    const std::string plain = file("plain.txt", Utf16File(u"Hello \u00E9\u20AC \u65E5"));
+    const std::string bom = file("bom.txt", Utf16File(u"\uFEFFText"));
+    const std::string odd = file("odd.txt", Utf16File(u"ab") + "c");
+    const std::string zero = file("zero.txt", Utf16File(std::u16string(u"before\0after", 12)));
+    const std::string empty = file("empty.txt", "");
+    const std::string big = file("big.txt", Utf16File(std::u16string(70000, u'z')));
+    const std::string utf8 = file("utf8.txt", "AB");
+    const std::string held = file("held.txt", Utf16File(u"held"));
+    platform::FileHolder holder(held);
+    ASSERT_TRUE(holder.Holding());
+
+    const probe::Lines lines = probe::RunProbeOk(
+        home, {"KSREADUCODEFILE", plain, "KSREADUCODEFILE", bom, "KSREADUCODEFILE", odd,
+               "KSREADUCODEFILE", zero, "KSREADUCODEFILE", empty, "KSREADUCODEFILE", big,
+               "KSREADUCODEFILE", utf8, "KSREADUCODEFILE", held,
+               "KSREADUCODEFILE", folder + "/missing.txt", "KSREADUCODEFILE", folder,
+               "KSREADUCODEFILE", "", "KSREADUCODEFILE", "@null", "KSREADUCODEFILE", folder + "/*.txt",
+               "KSREADUCODEFILE", folder + "/plain.tx?", "KSREADUCODEFILE", plain + ":", "abandon"});
+    const probe::Lines expected = {
+        {"KSREADUCODEFILE", "Hello \xE9\x80 ?"},
+        {"KSREADUCODEFILE", "?Text"},
+        {"KSREADUCODEFILE", "ab"},
+        {"KSREADUCODEFILE", "before"},
+        {"KSREADUCODEFILE", ""},
+        {"KSREADUCODEFILE", std::string(65535, 'z')},
+        {"KSREADUCODEFILE", "?"},  // "AB" read as the one unit U+4241
+        {"KSREADUCODEFILE", ""},   // held open by this process
+        {"KSREADUCODEFILE", "@null"},
+        {"KSREADUCODEFILE", "@null"},
+        {"KSREADUCODEFILE", "@null"},
+        {"KSREADUCODEFILE", "@null"},
+        {"KSREADUCODEFILE", "@null"},
+        {"KSREADUCODEFILE", "@null"},
+        {"KSREADUCODEFILE", "@null"}};
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
