@@ -1,0 +1,53 @@
+#include "messaging/address_list.h"
+
+#include "messaging/header_text.h"
+#include "platform/codepage.h"
+
+namespace messaging {
+namespace {
+
+bool EnvelopeSafe(const char* address) {
+  if (address == nullptr || *address == '\0') return false;
+  for (const char* p = address; *p != '\0'; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= 0x20 || c == 0x7f || c == '<' || c == '>') return false;
+  }
+  return true;
+}
+
+// Appends the mailboxes of `list`; false when one is unusable or the list holds a group (group
+// syntax cannot survive the split at ";", so "name:" is taken as a mistake, not an empty group).
+bool CollectMailboxes(InternetAddressList* list, std::vector<std::string>& out) {
+  int count = internet_address_list_length(list);
+  for (int i = 0; i < count; ++i) {
+    InternetAddress* address = internet_address_list_get_address(list, i);
+    if (!INTERNET_ADDRESS_IS_MAILBOX(address)) return false;
+    const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+    if (!EnvelopeSafe(addr)) return false;
+    out.emplace_back(addr);
+  }
+  return true;
+}
+
+}  // namespace
+
+ParsedAddresses ParseAddressText(std::string_view ansi_text) {
+  EnsureGMimeReady();
+  ParsedAddresses result;
+  result.list.reset(internet_address_list_new());
+  std::string utf8 = platform::AnsiToUtf8String(FoldLineBreaks(ansi_text));
+  for (const std::string& item : SplitAddressItems(utf8)) {
+    GPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, item.c_str()));
+    std::size_t before = result.mailboxes.size();
+    if (!parsed || !CollectMailboxes(parsed.get(), result.mailboxes) ||
+        result.mailboxes.size() == before) {
+      result.status = Status::Failure("Invalid e-mail address: " + item);
+      result.mailboxes.clear();
+      return result;
+    }
+    internet_address_list_append(result.list.get(), parsed.get());
+  }
+  return result;
+}
+
+}  // namespace messaging

@@ -1,0 +1,124 @@
+#include "messaging/http_fetch.h"
+
+#include "messaging/curl_support.h"
+#include "messaging/header_text.h"
+
+namespace messaging {
+namespace {
+
+constexpr std::int32_t kDefaultTimeoutSeconds = 30;
+
+struct CurlUrlCleanup {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+std::string HostOf(const std::string& url) {
+  std::unique_ptr<CURLU, CurlUrlCleanup> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  char* host = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return {};
+  std::string text(host);
+  curl_free(host);
+  return text;
+}
+
+}  // namespace
+
+ProxySettings ProxySettingsFrom(const Configuration* configuration) {
+  ProxySettings proxy;
+  if (configuration == nullptr) return proxy;
+  const Fields& fields = configuration->GetFields();
+  proxy.server = TextItem(fields, config::urlproxyserver);
+  proxy.bypass = TextItem(fields, config::urlproxybypass);
+  proxy.latest_version = NumberItem(fields, config::urlgetlatestversion, 0) != 0;
+  proxy.timeout_seconds = NumberItem(fields, config::smtpconnectiontimeout, 0);
+  if (proxy.timeout_seconds <= 0) proxy.timeout_seconds = kDefaultTimeoutSeconds;
+  return proxy;
+}
+
+bool BypassesProxy(std::string_view bypass, std::string_view host) {
+  std::size_t i = 0;
+  while (i < bypass.size()) {
+    std::size_t end = bypass.find_first_of("; \t", i);
+    if (end == std::string_view::npos) end = bypass.size();
+    std::string_view entry = bypass.substr(i, end - i);
+    if (EqualsIgnoreCase(entry, "<local>") && !host.empty() &&
+        host.find('.') == std::string_view::npos) {
+      return true;
+    }
+    i = end + 1;
+  }
+  return false;
+}
+
+FetchedBody FetchHttp(const std::string& url, const ProxySettings& proxy) {
+  FetchedBody fetched;
+  if (!EnsureCurlReady()) {
+    fetched.status = Status::Failure("The network library could not be initialised");
+    return fetched;
+  }
+  const std::string host = HostOf(url);
+  if (host.empty()) {
+    fetched.status = Status::Failure("Not a valid address: " + url);
+    return fetched;
+  }
+  std::string proxy_url;
+  if (!proxy.server.empty() && !BypassesProxy(proxy.bypass, host)) {
+    proxy_url = "http://" + proxy.server;
+    // A proxy given without a port is on the web's port, not libcurl's default 1080.
+    if (proxy.server.find(':') == std::string::npos) proxy_url += ":80";
+  }
+
+  TransferErrors errors;
+  CurlList headers;
+  if (proxy.latest_version) {
+    headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
+    if (headers) curl_slist_append(headers.get(), "Pragma: no-cache");
+  }
+  CurlHandle handle(curl_easy_init());
+  if (!handle) {
+    fetched.status = Status::Failure("The network library could not be initialised");
+    return fetched;
+  }
+  CURL* curl = handle.get();
+  errors.Attach(curl, false);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy_url.c_str());  // "" means direct
+  const std::string ca_file = CaFileFromEnvironment();
+  if (!ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file.c_str());
+  const long timeout = proxy.timeout_seconds;
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetched.content);
+
+  CURLcode code = curl_easy_perform(curl);
+  if (code != CURLE_OK) {
+    fetched.status = errors.Failure(code);
+    fetched.content.clear();
+    return fetched;
+  }
+  char* type = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr) {
+    std::string text(type);
+    text = text.substr(0, text.find(';'));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    fetched.content_type = AsciiLower(text);
+  }
+  return fetched;
+}
+
+}  // namespace messaging

@@ -1,0 +1,75 @@
+// A loopback HTTP server for the messaging tests: Python's http.server (Debian's /usr/bin/python3)
+// serving one folder. It also answers a proxy's absolute-form request "GET http://host:port/a"
+// from the file "<folder>/http:/host:port/a", which is how a test tells a proxied fetch from a
+// direct one; its request log (Log()) shows each request line.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/messaging/messaging_test_files.h"
+
+extern char** environ;
+
+namespace messaging_test {
+
+class HttpFileServer {
+ public:
+  explicit HttpFileServer(std::string folder) : folder_(std::move(folder)) {}
+  ~HttpFileServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  HttpFileServer(const HttpFileServer&) = delete;
+  HttpFileServer& operator=(const HttpFileServer&) = delete;
+
+  // Starts the server and waits at most 10 s until it says which port it listens on.
+  bool Start() {
+    log_path_ = folder_ + ".log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const char* argv[] = {"/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind",
+                          "127.0.0.1", "--directory", folder_.c_str(), nullptr};
+    int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      pid_ = -1;
+      return false;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string log = Log();
+      std::size_t at = log.find(" port ");
+      if (at != std::string::npos) {
+        port_ = std::atoi(log.c_str() + at + 6);
+        if (port_ > 0) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  int Port() const { return port_; }
+  std::string Log() const { return ReadFile(log_path_); }
+
+ private:
+  std::string folder_;
+  std::string log_path_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace messaging_test

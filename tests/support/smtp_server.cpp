@@ -1,0 +1,250 @@
+#include "smtp_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace test_support {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+std::string MakeTemporaryFolder(const char* prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Spawns argv with stdout and stderr into log_path; -1 when it could not be started.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& log_path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for the child at most timeout_ms; true when it ended (and was reaped).
+bool WaitForExit(pid_t pid, int timeout_ms, int* status = nullptr) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int local = 0;
+    pid_t done = waitpid(pid, &local, WNOHANG);
+    if (done == pid || (done < 0 && errno == ECHILD)) {
+      if (status) *status = local;
+      return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+ReceivedMail ReadReceived(const fs::path& json_path) {
+  ReceivedMail mail;
+  fs::path eml = json_path;
+  eml.replace_extension(".eml");
+  mail.path = eml.string();
+  mail.data = ReadFile(mail.path);
+  if (auto envelope = ParsePeerJson(ReadFile(json_path.string()))) {
+    mail.mail_from = (*envelope)["mail_from"];
+    mail.auth_user = (*envelope)["auth_user"];
+    mail.tls = (*envelope)["tls"] == "true";
+    std::istringstream rcpts((*envelope)["rcpt_tos"]);
+    for (std::string line; std::getline(rcpts, line);) mail.rcpt_tos.push_back(line);
+  }
+  return mail;
+}
+
+class CertificateFolder {
+ public:
+  CertificateFolder() {
+    files_.error = Make();
+  }
+  ~CertificateFolder() {
+    if (!folder_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(folder_, ignored);
+    }
+  }
+  const TestCertificateFiles& Files() const { return files_; }
+
+ private:
+  std::string Make() {
+    folder_ = MakeTemporaryFolder("test-certs");
+    if (folder_.empty()) return "no temporary folder";
+    const std::string ca_key = folder_ + "/ca.key", csr = folder_ + "/server.csr";
+    const std::string ext = folder_ + "/server.ext";
+    files_.ca_file = folder_ + "/ca.pem";
+    files_.cert_file = folder_ + "/server.pem";
+    files_.key_file = folder_ + "/server.key";
+    std::ofstream(ext) << "subjectAltName=DNS:localhost,IP:127.0.0.1\n"
+                          "basicConstraints=critical,CA:FALSE\n"
+                          "keyUsage=critical,digitalSignature\n"
+                          "extendedKeyUsage=serverAuth\n";
+    const std::vector<std::vector<std::string>> steps = {
+        {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", ca_key, "-out", files_.ca_file,
+         "-days", "2", "-subj", "/CN=Loopback Test CA", "-addext",
+         "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+        {"/usr/bin/openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+         "-nodes", "-keyout", files_.key_file, "-out", csr, "-subj", "/CN=localhost"},
+        {"/usr/bin/openssl", "x509", "-req", "-in", csr, "-CA", files_.ca_file, "-CAkey", ca_key,
+         "-CAcreateserial", "-out", files_.cert_file, "-days", "2", "-extfile", ext},
+    };
+    for (const auto& step : steps) {
+      std::string output;
+      if (RunPeerProgram(step, &output, 20000, true) != 0) {
+        return "openssl " + step[1] + " failed: " + output;
+      }
+    }
+    return {};
+  }
+
+  std::string folder_;
+  TestCertificateFiles files_;
+};
+
+}  // namespace
+
+const TestCertificateFiles& TestCertificates() {
+  static CertificateFolder folder;
+  return folder.Files();
+}
+
+ScopedEnvironment::ScopedEnvironment(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) old_ = old;
+  if (value) setenv(name_.c_str(), value->c_str(), 1);
+  else unsetenv(name_.c_str());
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (old_) setenv(name_.c_str(), old_->c_str(), 1);
+  else unsetenv(name_.c_str());
+}
+
+SmtpServer::SmtpServer(SmtpServerOptions options) : options_(std::move(options)) {}
+
+SmtpServer::~SmtpServer() {
+  Stop();
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+}
+
+bool SmtpServer::Start() {
+  if (pid_ > 0) return true;
+  folder_ = MakeTemporaryFolder("smtp-server");
+  if (folder_.empty()) {
+    error_ = "could not make a temporary folder";
+    return false;
+  }
+  const std::string mail_folder = folder_ + "/mail";
+  const std::string ready = folder_ + "/ready";
+  fs::create_directory(mail_folder);
+  std::vector<std::string> argv = {kPython, TEST_SOURCE_DIR "/peers/smtp_server.py", "--dir",
+                                   mail_folder, "--ready-file", ready};
+  using Mode = SmtpServerOptions::Mode;
+  if (options_.mode != Mode::Plain) {
+    const TestCertificateFiles& certificates = TestCertificates();
+    if (!certificates.error.empty()) {
+      error_ = certificates.error;
+      return false;
+    }
+    argv.insert(argv.end(), {"--mode", options_.mode == Mode::StartTls ? "starttls" : "tls",
+                             "--cert", certificates.cert_file, "--key", certificates.key_file});
+  }
+  if (!options_.auth_user.empty()) {
+    argv.insert(argv.end(), {"--auth", options_.auth_user + ":" + options_.auth_password});
+  }
+  if (options_.reject_auth) argv.push_back("--reject-auth");
+  if (options_.drop_in_data) argv.push_back("--drop-in-data");
+
+  pid_ = Spawn(argv, folder_ + "/server.log");
+  if (pid_ < 0) {
+    error_ = "could not start " + std::string(kPython);
+    return false;
+  }
+  auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < deadline) {
+    std::string port = ReadFile(ready);
+    if (!port.empty()) {
+      port_ = std::atoi(port.c_str());
+      return true;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      error_ = "the SMTP server ended: " + ReadFile(folder_ + "/server.log");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  error_ = "the SMTP server did not get ready within 10 s: " + ReadFile(folder_ + "/server.log");
+  Stop();
+  return false;
+}
+
+void SmtpServer::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  if (!WaitForExit(pid_, 2000)) {
+    kill(pid_, SIGKILL);
+    WaitForExit(pid_, 5000);
+  }
+  pid_ = -1;
+}
+
+std::vector<ReceivedMail> SmtpServer::Messages() const {
+  std::vector<fs::path> envelopes;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder_ + "/mail", error)) {
+    if (entry.path().extension() == ".json") envelopes.push_back(entry.path());
+  }
+  std::sort(envelopes.begin(), envelopes.end());
+  std::vector<ReceivedMail> mails;
+  for (const fs::path& path : envelopes) mails.push_back(ReadReceived(path));
+  return mails;
+}
+
+std::vector<ReceivedMail> SmtpServer::WaitForMessages(std::size_t count, int timeout_ms) const {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    std::vector<ReceivedMail> mails = Messages();
+    if (mails.size() >= count || Clock::now() >= deadline) return mails;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace test_support
