@@ -9,9 +9,10 @@
 namespace kestrom::bench {
 
 // Appends records to `path` (created or emptied) until it holds at least `min_bytes` or
-// `max_records` records, whichever comes first. Returns the number of records written.
+// `max_records` records, whichever comes first. After each record come `rejected_after_each`
+// records whose recipient holds no address (not counted). Returns the number of records written.
 inline std::uint64_t WriteMailList(const std::string& path, std::uint64_t min_bytes,
-                                   std::uint64_t max_records) {
+                                   std::uint64_t max_records, int rejected_after_each = 0) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) return 0;
     std::string paragraph =
@@ -30,6 +31,11 @@ inline std::uint64_t WriteMailList(const std::string& path, std::uint64_t min_by
         const int paragraphs = 1 + static_cast<int>((state >> 8) % 12);
         for (int i = 0; i < paragraphs; ++i) record += paragraph;
         record += "\",\"/srv/invoices/inv" + std::to_string(100000 + records) + ".pdf\"\r\n";
+        for (int i = 0; i < rejected_after_each; ++i) {
+            record += "\"billing@example.com\",\"no address\",\"\",\"\",\"Rejected\",\"";
+            for (int p = 0; p < 12; ++p) record += paragraph;
+            record += "\",\"\"\r\n";
+        }
         std::fwrite(record.data(), 1, record.size(), out);
         bytes += record.size();
         ++records;

@@ -5,7 +5,11 @@
 namespace kestrom {
 namespace {
 
-bool UsablePath(const std::string& path) { return !path.empty() && !platform::HasWildcards(path); }
+// Paths that name no file whatever the file system holds: the empty path, wildcards, and a path
+// ending in ":" (a drive designator, never a file, where these lists come from).
+bool UsablePath(const std::string& path) {
+    return !path.empty() && !platform::HasWildcards(path) && path.back() != ':';
+}
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // Contract:
 //   - Every open is unshared (platform::ExclusiveFile): while one opener holds the file, no other
 //     can open it, and an open that meets the file held by another fails like a missing file.
-//   - A path that is empty or holds "*" or "?" names no file, whatever the file system allows.
+//   - A path that is empty, holds "*" or "?" or ends in ":" names no file, whatever the file
+//     system allows.
 //   - Reading goes front to back through one 16384-byte buffer into the record reader of
 //     mail_list_reader.h; only one record is held at a time, never the whole file. A failure to
 //     read counts as the end of the data.
@@ -28,8 +29,8 @@ public:
 
     MailListFile();
 
-    // Opens the file for reading. False when it cannot be opened: no such file, a folder, an
-    // empty path or one with wildcards, access refused, held open by another.
+    // Opens the file for reading. False when it cannot be opened: no such file, a folder, a path
+    // that names no file (above), access refused, held open by another.
     [[nodiscard]] bool OpenForReading(const std::string& path);
 
     // Reads the next record. False once the file has ended (the reader's end of data, or a
@@ -42,11 +43,11 @@ public:
     void Close() { file_.Close(); }
 
     // Creates the file, or empties it when it exists; nothing stays open. False when the path
-    // is empty or has wildcards, names a folder, or the file cannot be opened for writing.
+    // names no file (above) or a folder, or the file cannot be opened for writing.
     [[nodiscard]] static bool Create(const std::string& path);
 
-    // True when the path names an existing plain file (never a folder; never an empty path or one
-    // with wildcards). The file is not opened.
+    // True when the path names an existing plain file (never a folder; never a path that names no
+    // file, above). The file is not opened.
     [[nodiscard]] static bool NamesExistingFile(const std::string& path);
 
     // Appends one record of seven texts at the end of an existing file. False when the file does

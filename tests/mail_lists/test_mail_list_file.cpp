@@ -74,6 +74,7 @@ TEST_F(MailListFileTest, ReadsAcrossBufferEdgesLikeTheGrammar) {
 TEST_F(MailListFileTest, OpensThatFail) {
     const std::string existing = Write("list.csv", "\"a@x.com\"\r\n");
     Write("star*.csv", "\"a@x.com\"\r\n");
+    Write("drive:", "\"a@x.com\"\r\n");
     fs::create_directory(folder_ / "folder.csv");
     const struct {
         const char* name;
@@ -84,6 +85,7 @@ TEST_F(MailListFileTest, OpensThatFail) {
         {"empty path", ""},
         {"wildcard that names a real file", (folder_ / "star*.csv").string()},
         {"question mark", (folder_ / "list.cs?").string()},
+        {"ending in a colon", (folder_ / "drive:").string()},
     };
     for (const auto& c : cases) {
         MailListFile file;
