@@ -1,0 +1,306 @@
+// Failures with real causes: servers that refuse or vanish, files that are missing or held,
+// messaging objects that cannot be created; their status texts, boxes and sent-log records.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "messaging/objects.h"
+#include "platform/exclusive_file.h"
+#include "platform/thread.h"
+#include "tests/mail_send/send_fixture.h"
+
+using namespace send_test;
+using test_support::SmtpServer;
+using test_support::SmtpServerOptions;
+
+namespace {
+
+// A loopback port on which nothing listens.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+class SendFailures : public SendTest {};
+
+TEST_F(SendFailures, ServerFailuresAreReportedWithTheComponentsText) {
+    struct Case {
+        const char* name;
+        SmtpServerOptions options;  // ignored for the closed port
+        bool closed_port;
+        const char* text_holds;
+    } cases[] = {
+        {"closed port", {}, true, "onnect"},
+        {"AUTH refused", {SmtpServerOptions::Mode::Plain, "", "", true}, false, "535"},
+        {"connection dropped in DATA", {SmtpServerOptions::Mode::Plain, "", "", false, true}, false, ""},
+    };
+    KSMAILERRORDISPLAY(1);
+    for (const auto& c : cases) {
+        boxes_.Clear();
+        std::filesystem::remove(LogPath());
+        SmtpServer server(c.options);
+        if (c.closed_port) {
+            KSSETMAILSERVER("127.0.0.1", ClosedPort());
+        } else {
+            ASSERT_TRUE(server.Start()) << server.Error();
+            UseServer(server);
+        }
+        KSSETMAILSECURITY(c.options.reject_auth ? "user" : "", "wrong", c.options.reject_auth ? 1 : 0, 0);
+
+        Mail mail;
+        mail.subject = c.name;
+        EXPECT_EQ(SendWait(mail), 0) << c.name;
+        const std::string status = LastError();
+        EXPECT_NE(status, "") << c.name;
+        EXPECT_NE(status, kSent) << c.name;
+        EXPECT_NE(status, "Unknown Error") << c.name;
+        EXPECT_NE(status.find(c.text_holds), std::string::npos) << c.name << ": " << status;
+
+        const auto boxes = boxes_.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_EQ(boxes[0].title, kErrorTitle);
+        EXPECT_EQ(boxes[0].text, status);
+        EXPECT_EQ(boxes[0].style, kBoxStyle);
+        const auto log = SentLog();
+        ASSERT_EQ(log.size(), 1u) << c.name;
+        EXPECT_EQ(log[0].fields[4], c.name);
+        EXPECT_EQ(log[0].fields[5], "");
+        EXPECT_EQ(log[0].fields[6], status);
+    }
+}
+
+TEST_F(SendFailures, OneSentThenOneFailingCarryTheirOwnTexts) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    KSMAILERRORDISPLAY(1);
+    KSMAILSUCCESSDISPLAY(1);
+    Mail good;
+    Mail bad;
+    bad.to = "";  // the component refuses a mail without recipients
+    Send(good);
+    Send(bad);
+    ASSERT_TRUE(WaitIdle());
+    const auto boxes = boxes_.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, kSentTitle);
+    EXPECT_EQ(boxes[0].text, kSent);
+    EXPECT_EQ(boxes[1].title, kErrorTitle);
+    EXPECT_NE(boxes[1].text, kSent);
+    EXPECT_NE(boxes[1].text, "");
+    EXPECT_EQ(LoggedStatuses(), (std::vector<std::string>{kSent, boxes[1].text}));
+    EXPECT_EQ(LastError(), boxes[1].text);
+}
+
+TEST_F(SendFailures, MissingAttachmentIsPassedOverWithoutReport) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    const std::string real = folder_.Write("real.txt", "content");
+    Mail mail;
+    mail.attachments = folder_.Join("missing.pdf") + "; " + real + ";;" + folder_.Join("*.doc");
+    ASSERT_EQ(SendWait(mail), 1) << LastError();
+    auto summary = Parse(server.WaitForMessages(1).at(0));
+    EXPECT_EQ(summary["structure"], "multipart/mixed(text/plain,text/plain)");
+    EXPECT_EQ(summary["part:0.2:filename"], "real.txt");
+    EXPECT_EQ(LoggedStatuses(), std::vector<std::string>{kSent});
+}
+
+TEST_F(SendFailures, MissingPicturesAreReportedAndStayLinks) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    KSMAILERRORDISPLAY(1);
+    const std::string body = folder_.Write(
+        "body.html", "<p>x</p><img src=\"gone1.png\"><img src=\"file://" + folder_.Join("gone2.png") + "\">");
+    Mail mail;
+    mail.body = body;
+    ASSERT_EQ(SendWait(mail), 1) << LastError();
+    const std::vector<std::string> expected = {"Could not find " + folder_.Join("gone1.png"),
+                                               "Could not find " + folder_.Join("gone2.png"), kSent};
+    EXPECT_EQ(LoggedStatuses(), expected);
+    const auto boxes = boxes_.Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, expected[0]);
+    EXPECT_EQ(boxes[1].text, expected[1]);
+    const auto log = SentLog();
+    EXPECT_EQ(log[0].fields[2], mail.sender);
+    EXPECT_EQ(log[0].fields[3], mail.to);
+
+    auto summary = Parse(server.WaitForMessages(1).at(0));
+    EXPECT_EQ(summary["structure"], "multipart/alternative(text/plain,text/html)");
+    EXPECT_NE(summary["part:0.2:text"].find("<img src=\"gone1.png\">"), std::string::npos);
+}
+
+TEST_F(SendFailures, UnusableSaveFolderIsReportedOncePerRun) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    const std::string missing = folder_.Join("copies");
+    KSSETSAVEFOLDER(missing.c_str());
+    std::filesystem::remove_all(missing);
+
+    Mail mail;
+    Send(mail);
+    Send(mail);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(SendWait(mail), 1);  // a second run
+    const std::string report = "eMail Save Folder invalid: " + missing;
+    EXPECT_EQ(LoggedStatuses(), (std::vector<std::string>{report, kSent, kSent, report, kSent}));
+    const auto log = SentLog();
+    EXPECT_EQ(log[0].fields[2], "");
+    EXPECT_EQ(log[0].fields[3], "");
+    EXPECT_EQ(log[0].fields[4], "");
+    EXPECT_EQ(log[1].fields[5], "");
+    EXPECT_EQ(server.WaitForMessages(3).size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(SendFailures, SaveFolderVanishingDuringARunFailsTheMailUnsent) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    const std::string copies = folder_.Join("copies");
+    KSSETSAVEFOLDER(copies.c_str());
+    KSMAILSUCCESSDISPLAY(1);
+    boxes_.Hold(true);
+
+    Mail mail;
+    mail.subject = "kept";
+    ASSERT_EQ(Send(mail), 1);
+    ASSERT_TRUE(boxes_.WaitForBoxes(1, 10000));  // the first mail is sent; its box is open
+    std::filesystem::remove_all(copies);
+    mail.subject = "lost";
+    EXPECT_EQ(Send(mail), 0);
+    boxes_.Hold(false);
+    boxes_.Release();
+    ASSERT_TRUE(WaitIdle());
+
+    const auto log = SentLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].fields[6], kSent);
+    EXPECT_EQ(log[1].fields[4], "lost");
+    EXPECT_EQ(log[1].fields[5], "");
+    EXPECT_NE(log[1].fields[6], kSent);
+    EXPECT_NE(log[1].fields[6], "");
+    EXPECT_EQ(LastError(), log[1].fields[6]);
+    const auto received = server.WaitForMessages(2, 500);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(Parse(received[0])["header:subject"], "kept");
+}
+
+TEST_F(SendFailures, BodyFileHeldByAnotherOpenerIsSentAsItsPath) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    const std::string body = folder_.Write("held.html", "<p>private</p>");
+    platform::FileHolder holder(body);
+    ASSERT_TRUE(holder.Holding());
+    Mail mail;
+    mail.body = body;
+    ASSERT_EQ(SendWait(mail), 1) << LastError();
+    auto summary = Parse(server.WaitForMessages(1).at(0));
+    EXPECT_EQ(summary["structure"], "text/plain");
+    EXPECT_EQ(summary["part:0:text"], body + "\r\n");
+}
+
+TEST_F(SendFailures, ObjectThatCannotBeCreatedDropsTheWholeQueue) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    struct Case {
+        messaging::ObjectKind kind;
+        const char* text;
+        bool saving;
+    } cases[] = {
+        {messaging::ObjectKind::Message, "Unable to initialize Kestrom Message", false},
+        {messaging::ObjectKind::Configuration, "Unable to initialize Kestrom Configuration", false},
+        {messaging::ObjectKind::Stream, "Unable to initialize Kestrom Connection", true},
+    };
+    KSMAILERRORDISPLAY(1);
+    for (const auto& c : cases) {
+        boxes_.Clear();
+        KSSETSAVEFOLDER(c.saving ? folder_.Join("copies").c_str() : "");
+        // Five mails queued while no worker can start; then one call starts the worker.
+        platform::SetThreadCreationFailsForTesting(true);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(Send(Mail{}), 0);
+        platform::SetThreadCreationFailsForTesting(false);
+        EXPECT_EQ(KSMAILSTATUS(), 5);
+        messaging::test_hooks::FailNextCreations(c.kind, 1);
+        EXPECT_EQ(Send(Mail{}), 1);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(LastError(), c.text);
+        const auto boxes = boxes_.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.text;
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].title, kErrorTitle);
+    }
+    messaging::test_hooks::FailNextCreations(messaging::ObjectKind::Message, 0);
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+    EXPECT_TRUE(server.WaitForMessages(1, 300).empty());
+}
+
+TEST_F(SendFailures, AddressErrorsAreReportedBeforeAnythingIsQueued) {
+    KSMAILERRORDISPLAY(1);
+    boxes_.Hold(true);
+    std::atomic<int32_t> result{99};
+    std::thread caller([&] {
+        Mail mail;
+        mail.sender = "no address here";
+        result = Send(mail);
+    });
+    ASSERT_TRUE(boxes_.WaitForBoxes(1, 10000));
+    EXPECT_EQ(result.load(), 99);  // returns only once the box is answered
+    EXPECT_EQ(KSMAILSTATUS(), 0);
+    boxes_.Hold(false);
+    boxes_.Release();
+    caller.join();
+    EXPECT_EQ(result.load(), -2);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text, "Invalid FROM Address: no address here");
+    EXPECT_EQ(boxes_.Boxes()[0].title, kErrorTitle);
+    EXPECT_EQ(boxes_.Boxes()[0].style, kBoxStyle);
+    EXPECT_EQ(LastError(), "Invalid FROM Address: no address here");
+
+    // Empty sender with a default sender, bad recipient: the buffer already holds the default
+    // (cut to 127 characters), nothing is queued, no box without error display.
+    KSMAILERRORDISPLAY(0);
+    const std::string long_sender = std::string(150, 'a') + "@example.com";
+    ASSERT_EQ(KSSETFROMREPLYTO(long_sender.c_str(), ""), 1);
+    char sender[128];
+    std::memset(sender, 0, sizeof sender);
+    EXPECT_EQ(KSSENDMAIL(sender, "not valid", "", "", "", "", ""), -2);
+    EXPECT_EQ(std::string(sender), long_sender.substr(0, 127));
+    EXPECT_EQ(LastError(), "Invalid TO Address: not valid");
+    EXPECT_EQ(KSMAILSTATUS(), 0);
+    EXPECT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+}
+
+TEST_F(SendFailures, TheWholeDefaultSenderIsQueuedAndANullSenderTakesItToo) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    const std::string long_sender = std::string(150, 'b') + "@example.com";
+    ASSERT_EQ(KSSETFROMREPLYTO(long_sender.c_str(), ""), 1);
+    char sender[128] = {};
+    ASSERT_EQ(KSSENDMAILWAIT(sender, "to@example.com", "", "", "", "x", ""), 1) << LastError();
+    ASSERT_EQ(KSSENDMAILWAIT(nullptr, "to@example.com", nullptr, nullptr, nullptr, nullptr, nullptr), 1)
+        << LastError();
+    const auto received = server.WaitForMessages(2);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].mail_from, long_sender);
+    EXPECT_EQ(received[1].mail_from, long_sender);
+}
