@@ -10,7 +10,8 @@ bool EnvelopeSafe(const char* address) {
   if (address == nullptr || *address == '\0') return false;
   for (const char* p = address; *p != '\0'; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
-    if (c <= 0x20 || c == 0x7f || c == '<' || c == '>') return false;
+    // Non-ASCII addresses would need SMTPUTF8 and 8-bit headers; neither is used here.
+    if (c <= 0x20 || c >= 0x7f || c == '<' || c == '>') return false;
   }
   return true;
 }

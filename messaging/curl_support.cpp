@@ -44,6 +44,12 @@ size_t TransferErrors::OnReplyLine(char* data, size_t size, size_t count, void* 
 
 Status TransferErrors::Failure(CURLcode code) const {
   if (!server_error_.empty()) return Status::Failure(server_error_);
+  const bool broken = code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR ||
+                      code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE;
+  if (broken) {
+    return Status::Failure(std::string("The connection to the server was broken (") +
+                           (buffer_[0] != '\0' ? buffer_ : curl_easy_strerror(code)) + ")");
+  }
   if (buffer_[0] != '\0') return Status::Failure(buffer_);
   return Status::Failure(curl_easy_strerror(code));
 }

@@ -34,8 +34,9 @@ class TransferErrors {
   // Installs the error buffer and, for SMTP, the reply-line observer on the handle.
   void Attach(CURL* handle, bool observe_replies);
   // The description of a failed transfer: the server's error line where there is one, else the
-  // error buffer, else libcurl's text for the code.
+  // error buffer (said to be a broken connection where it was one), else libcurl's text.
   Status Failure(CURLcode code) const;
+  bool HasServerError() const { return !server_error_.empty(); }
 
  private:
   static size_t OnReplyLine(char* data, size_t size, size_t count, void* self);

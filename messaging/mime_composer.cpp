@@ -231,6 +231,8 @@ std::string CheckMessageLines(const std::string& bytes) {
       line_start = i + 1;
     } else if (c == '\n') {
       return "an LF without CR";
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      return "a byte outside 7-bit ASCII";
     }
   }
   if (bytes.size() - line_start > 998) return "a line longer than 998 bytes";

@@ -31,8 +31,8 @@ CompositionStamp NewCompositionStamp(const std::string& from_address);
 
 Status ComposeMime(const Message& message, const CompositionStamp& stamp, std::string& out);
 
-// The first line longer than 998 bytes or the first CR or LF not in a CR LF pair, as a reason;
-// empty when the bytes are a well-formed message.
+// The first line longer than 998 bytes, CR or LF not in a CR LF pair, or 8-bit byte, as a
+// reason; empty when the bytes are a well-formed 7-bit message.
 std::string CheckMessageLines(const std::string& bytes);
 
 }  // namespace messaging

@@ -129,6 +129,11 @@ Status DeliverBySmtp(const SmtpSettings& settings, const std::string& sender,
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
 
   CURLcode code = curl_easy_perform(curl);
+  if (code == CURLE_LOGIN_DENIED && !errors.HasServerError()) {
+    // No refusal from the server: it offers none of the mechanisms asked for.
+    return Status::Failure(std::string("Login denied: the server does not offer AUTH ") +
+                           (settings.authenticate == 2 ? "NTLM" : "PLAIN or LOGIN"));
+  }
   if (code != CURLE_OK) return errors.Failure(code);
   return {};
 }

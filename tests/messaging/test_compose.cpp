@@ -251,6 +251,7 @@ TEST(Compose, AddressTexts) {
       {"ok@x.example; not an address", false, ""},
       {"a@x.example\r\nX-Injected: 1", false, ""},
       {"Team: a@x.example", false, ""},
+      {"jos\xE9@x.example", false, ""},
       {"\"Eve\" <eve@x.example>, <>", false, ""},
   };
   for (const Case& c : cases) {

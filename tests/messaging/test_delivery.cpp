@@ -66,7 +66,8 @@ TEST(Delivery, Authentication) {
       {"no AUTH where the server wants one", auth, {.authenticate = 0, .user = "shop"}, false,
        "530"},
       {"NTLM, which the server does not offer", auth,
-       {.authenticate = 2, .user = "shop", .password = "s3cret"}, false, "Login denied"},
+       {.authenticate = 2, .user = "shop", .password = "s3cret"}, false,
+       "Login denied: the server does not offer AUTH NTLM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,7 +167,7 @@ TEST(Delivery, StartTlsRequiredButNotOffered) {
   ASSERT_TRUE(server.Start()) << server.Error();
   messaging::Status sent = MailFor({.port = server.Port(), .ssl = 1})->Send();
   EXPECT_FALSE(sent.ok());
-  EXPECT_FALSE(sent.description().empty());
+  EXPECT_NE(sent.description().find("STARTTLS"), std::string::npos) << sent.description();
   EXPECT_TRUE(server.Messages().empty());
 }
 
@@ -175,7 +176,8 @@ TEST(Delivery, ServerDropsTheConnectionInData) {
   ASSERT_TRUE(server.Start()) << server.Error();
   messaging::Status sent = MailFor({.port = server.Port()})->Send();
   EXPECT_FALSE(sent.ok());
-  EXPECT_FALSE(sent.description().empty());
+  EXPECT_EQ(sent.description().rfind("The connection to the server was broken", 0), 0u)
+      << sent.description();
 }
 
 TEST(Delivery, ClosedPort) {

@@ -118,6 +118,7 @@ TEST(MessageLines, FramingFaultsAreNamed) {
   EXPECT_EQ(messaging::CheckMessageLines("a\r\nb\r\n"), "");
   EXPECT_EQ(messaging::CheckMessageLines("a\nb"), "an LF without CR");
   EXPECT_EQ(messaging::CheckMessageLines("a\rb"), "a CR without LF");
+  EXPECT_EQ(messaging::CheckMessageLines("caf\xE9\r\n"), "a byte outside 7-bit ASCII");
   EXPECT_EQ(messaging::CheckMessageLines(std::string(998, 'x') + "\r\n"), "");
   EXPECT_EQ(messaging::CheckMessageLines(std::string(999, 'x') + "\r\n"),
             "a line longer than 998 bytes");
