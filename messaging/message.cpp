@@ -41,6 +41,22 @@ Status ReadWholeFile(const std::string& path, std::string& content) {
   return {};
 }
 
+// type "/" subtype, both RFC 2045 tokens: anything else a server declares is not used.
+bool IsMimeType(std::string_view type) {
+  auto token = [](std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+      bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   std::string_view("!#$&^_.+-").find(c) != std::string_view::npos;
+      if (!plain) return false;
+    }
+    return true;
+  };
+  std::size_t slash = type.find('/');
+  return slash != std::string_view::npos && token(type.substr(0, slash)) &&
+         token(type.substr(slash + 1));
+}
+
 bool IsHttpSource(std::string_view source) { return StartsWithIgnoreCase(source, "http:"); }
 
 // The last part of an "http:" address's path, without query or fragment.
@@ -98,7 +114,8 @@ RelatedBodyPart Message::AddRelatedBodyPart(std::string_view source, std::string
     }
     content = std::move(fetched.content);
     name = NameInAddress(source);
-    content_type = fetched.content_type.empty() ? ContentTypeForName(name) : fetched.content_type;
+    content_type =
+        IsMimeType(fetched.content_type) ? fetched.content_type : ContentTypeForName(name);
   } else {
     if (Status read = ReadWholeFile(std::string(source), content); !read) {
       added.status = read;

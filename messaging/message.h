@@ -11,9 +11,10 @@
 // MIME-Version and the committed header fields; BCC only in the envelope. An HTML body becomes
 // multipart/alternative with a plain-text part generated from it; with related parts, the HTML part
 // and the related parts form a multipart/related inside it; attachments make a multipart/mixed
-// around all. The message is composed when it is saved or sent, and both the
-// saved copy and the sending use those same bytes: Date, Message-ID and the multipart boundaries
-// are fixed at the first composition, so composing an unchanged message again gives the same bytes.
+// around all. The message is composed when it is saved or sent. Date, Message-ID and the
+// multipart boundaries are fixed at the first composition, so composing an unchanged message
+// again gives the same bytes: a copy saved just before sending is exactly what is sent.
+// Addresses with non-ASCII characters and groups ("name: ...") are refused.
 //
 // Fields (committed with GetFields().Update()):
 //   "urn:schemas:mailheader:<Name>"   a header of that name (not one of those composed above, nor
@@ -23,7 +24,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -165,20 +165,26 @@ TEST(Compose, AttachmentNamesAndTypes) {
   TempFolder folder;
   const std::string resume = folder.File("r\xE9sum\xE9 2024.txt");
   const std::string data = folder.File("export.unknownext");
+  const std::string two_lines = folder.File("two\nX-Injected: lines.txt");
   messaging_test::WriteFile(resume, "caf\xE9\n");
   messaging_test::WriteFile(data, messaging_test::BinaryPayload());
+  messaging_test::WriteFile(two_lines, "x");
   auto message = NewMessage();
   ASSERT_TRUE(message->SetFrom("shop@shop.example").ok());
   ASSERT_TRUE(message->SetTo("client@client.example").ok());
   ASSERT_TRUE(message->AddAttachment(resume).ok());
   ASSERT_TRUE(message->AddAttachment(data).ok());
+  ASSERT_TRUE(message->AddAttachment(two_lines).ok());
   Composed composed = ComposeAndCheck(*message, folder);
   MessageSummary& s = composed.summary;
-  EXPECT_EQ(s["structure"], "multipart/mixed(text/plain,text/plain,application/octet-stream)");
+  EXPECT_EQ(s["structure"],
+            "multipart/mixed(text/plain,text/plain,application/octet-stream,text/plain)");
   EXPECT_EQ(s["part:0.2:filename"], "r\xC3\xA9sum\xC3\xA9 2024.txt");
   EXPECT_EQ(s["part:0.2:sha256"], messaging_test::Sha256OfFile(resume));
   EXPECT_EQ(s["part:0.3:filename"], "export.unknownext");
   EXPECT_EQ(s["part:0.3:sha256"], messaging_test::Sha256OfFile(data));
+  EXPECT_EQ(s["part:0.4:filename"], "two X-Injected: lines.txt");
+  EXPECT_EQ(s.count("header:x-injected"), 0u);
 
   messaging::Status missing = message->AddAttachment(folder.File("missing.pdf"));
   EXPECT_FALSE(missing.ok());
