@@ -1,0 +1,677 @@
+#include "tables/tps_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+
+#include "tables/table_errors.h"
+
+namespace tables {
+
+namespace {
+
+struct Finalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, Finalizer>;
+
+// Resets a statement when a use of it ends, so that no statement keeps a read lock.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* s) : s_(s) {}
+    ~Use() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+private:
+    sqlite3_stmt* s_;
+};
+
+constexpr int kQuickScanBlock = 64;
+
+void BindValue(sqlite3_stmt* s, int index, const KeyValue& v) {
+    if (const auto* i = std::get_if<int64_t>(&v)) {
+        sqlite3_bind_int64(s, index, *i);
+    } else if (const auto* d = std::get_if<double>(&v)) {
+        sqlite3_bind_double(s, index, *d);
+    } else if (const auto* t = std::get_if<std::string>(&v)) {
+        sqlite3_bind_text(s, index, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(s, index);
+    }
+}
+
+KeyValue ColumnValue(sqlite3_stmt* s, int column) {
+    switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER: return int64_t{sqlite3_column_int64(s, column)};
+        case SQLITE_FLOAT: return sqlite3_column_double(s, column);
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+            return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, column)));
+        }
+        default: return std::monostate{};
+    }
+}
+
+char TypeLetter(FieldType t) {
+    switch (t) {
+        case FieldType::Long: return 'L';
+        case FieldType::ULong: return 'U';
+        case FieldType::Real: return 'R';
+        case FieldType::Date: return 'D';
+        case FieldType::Decimal: return 'P';
+        case FieldType::String: return 'S';
+        case FieldType::CString: return 'C';
+    }
+    return '?';
+}
+
+// What the file was made for; a file made for another layout is refused.
+std::string Signature(const TableDef& def) {
+    std::string s = "record " + std::to_string(def.record_size) + "; memos " +
+                    std::to_string(def.memos.size()) + "; keys";
+    for (const KeyDef& k : def.keys) {
+        const FieldDef& f = def.fields[k.field];
+        s += ' ';
+        s += TypeLetter(f.type);
+        s += std::to_string(f.offset) + "." + std::to_string(f.size) + "." + std::to_string(f.places);
+        s += k.descending ? 'd' : 'a';
+        s += k.unique ? 'u' : 'm';
+        s += k.optional ? 'o' : 'r';
+        s += k.nocase ? 'i' : 'c';
+    }
+    return s;
+}
+
+std::string Col(const char* prefix, size_t i) { return prefix + std::to_string(i); }
+
+}  // namespace
+
+struct TpsFile::Statements {
+    StmtPtr by_id, file_next, file_prev, insert, update, remove, count, lock;
+    std::vector<StmtPtr> key_first, key_last, key_next, key_prev, key_get;
+};
+
+TpsFile::TpsFile(const TableDef& def, void* record, std::vector<Memo*> memos)
+    : File(def, record, std::move(memos)) {}
+
+TpsFile::~TpsFile() { Close(); }
+
+std::filesystem::path TpsFile::ResolvePath() const {
+    std::filesystem::path p(std::string(def_.file_name));
+    if (!p.has_extension()) p += ".TPS";
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(p, ec);
+    return ec ? p : abs;
+}
+
+bool TpsFile::Fail(int code, std::string_view message, int duplicate_key) {
+    SetError(code, def_.file_name, message, duplicate_key);
+    return false;
+}
+
+bool TpsFile::FailSqlite(int rc) {
+    const std::string message = conn_ ? conn_->LastMessage() : sqlite3_errstr(rc);
+    switch (rc & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return Fail(AccessDeniedErr, message);
+        case SQLITE_CANTOPEN: {
+            const int err = conn_ ? sqlite3_system_errno(conn_->Db()) : 0;
+            if (err == EACCES || err == EPERM || err == EROFS) return Fail(AccessDeniedErr, message);
+            if (err == ENOENT) return Fail(FileNotFoundErr, message);
+            return Fail(FileSystemErr, message);
+        }
+        default: return Fail(FileSystemErr, message);
+    }
+}
+
+bool TpsFile::Ready() {
+    ClearError();
+    if (!open_) return Fail(FileNotOpenErr);
+    conn_->SetWaitMs(recover_ms_);
+    return true;
+}
+
+bool TpsFile::Attach(const char* mode) {
+    int rc = SQLITE_OK;
+    std::string message;
+    conn_ = Connection::ForThread(path_.parent_path(), &rc, &message);
+    if (!conn_) return Fail(FileSystemErr, message.empty() ? sqlite3_errstr(rc) : message);
+    if (conn_->InTransaction()) {
+        conn_.reset();
+        return Fail(LogoutActiveErr);
+    }
+    conn_->SetWaitMs(recover_ms_);
+    rc = conn_->Attach(path_, mode, &schema_);
+    if (rc != SQLITE_OK) {
+        FailSqlite(rc);
+        conn_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool TpsFile::Open(uint32_t mode) {
+    ClearError();
+    if (open_) return Fail(FileAlreadyOpenErr);
+    const uint32_t share = mode & 0xF0;
+    if (share != 0x00 && share != 0x40) {
+        return Fail(NotSupportedErr, "keyed table files are shared with every other user");
+    }
+    path_ = ResolvePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) {
+        return Fail(std::filesystem::is_directory(path_.parent_path(), ec) ? FileNotFoundErr
+                                                                           : PathNotFoundErr);
+    }
+    read_only_ = (mode & 0x0F) == 0;
+    if (!Attach(read_only_ ? "ro" : "rw")) return false;
+
+    if (!read_only_) conn_->Exec("PRAGMA " + schema_ + ".journal_mode=DELETE");
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(conn_->Db(),
+                                ("SELECT value FROM " + schema_ + ".meta WHERE name='layout'").c_str(),
+                                -1, &raw, nullptr);
+    StmtPtr check(raw);
+    int result = FileSystemErr;
+    std::string message;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(raw);
+        if (rc == SQLITE_ROW) {
+            const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+            result = (v && Signature(def_) == v) ? NoError : BadRecordDeclErr;
+        } else if (rc == SQLITE_DONE) {
+            result = BadRecordDeclErr;
+        } else {
+            message = conn_->LastMessage();
+            result = (rc & 0xFF) == SQLITE_BUSY ? AccessDeniedErr : FileSystemErr;
+        }
+    } else {
+        // No meta table: an empty database is a file nobody has made a table of yet.
+        sqlite3_stmt* count_raw = nullptr;
+        sqlite3_prepare_v2(conn_->Db(), ("SELECT count(*) FROM " + schema_ + ".sqlite_master").c_str(),
+                           -1, &count_raw, nullptr);
+        StmtPtr count(count_raw);
+        const int step = count_raw ? sqlite3_step(count_raw) : SQLITE_ERROR;
+        if (step == SQLITE_ROW && sqlite3_column_int(count_raw, 0) == 0) {
+            result = FileNotFoundErr;
+        } else if ((step & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_BUSY) {
+            result = AccessDeniedErr;
+            message = conn_->LastMessage();
+        } else {
+            result = BadRecordDeclErr;
+        }
+    }
+    check.reset();
+    if (result == NoError && !Prepare()) {
+        result = FileSystemErr;
+        message = conn_->LastMessage();
+    }
+    if (result != NoError) {
+        st_.reset();
+        conn_->Detach(schema_);
+        conn_.reset();
+        return Fail(result, message);
+    }
+    open_ = true;
+    seq_ = Sequence{};
+    ahead_.clear();
+    current_ = 0;
+    return true;
+}
+
+bool TpsFile::Prepare() {
+    auto st = std::make_unique<Statements>();
+    const std::string table = schema_ + ".records";
+    std::string memo_cols;
+    for (size_t i = 0; i < def_.memos.size(); ++i) memo_cols += ", " + Col("m", i);
+    auto select = [&](const std::string& key_col) {
+        return "SELECT id, rec" + memo_cols + ", " + key_col + " FROM " + table;
+    };
+    bool ok = true;
+    auto prep = [&](StmtPtr& out, const std::string& sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(conn_->Db(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s,
+                               nullptr) != SQLITE_OK) {
+            ok = false;
+        }
+        out.reset(s);
+    };
+    prep(st->by_id, select("NULL") + " WHERE id = ?1");
+    prep(st->file_next, select("NULL") + " WHERE id > ?2 ORDER BY id LIMIT ?3");
+    prep(st->file_prev, select("NULL") + " WHERE id < ?2 ORDER BY id DESC LIMIT ?3");
+    std::string cols = "rec";
+    std::string params = "?1";
+    std::string sets = "rec = ?1";
+    int n = 2;
+    for (size_t i = 0; i < def_.memos.size(); ++i, ++n) {
+        cols += ", " + Col("m", i);
+        params += ", ?" + std::to_string(n);
+        sets += ", " + Col("m", i) + " = ?" + std::to_string(n);
+    }
+    for (size_t i = 0; i < def_.keys.size(); ++i, ++n) {
+        cols += ", " + Col("k", i);
+        params += ", ?" + std::to_string(n);
+        sets += ", " + Col("k", i) + " = ?" + std::to_string(n);
+    }
+    prep(st->insert, "INSERT INTO " + table + " (" + cols + ") VALUES (" + params + ")");
+    prep(st->update, "UPDATE " + table + " SET " + sets + " WHERE id = ?" + std::to_string(n));
+    prep(st->remove, "DELETE FROM " + table + " WHERE id = ?1");
+    prep(st->count, "SELECT count(*) FROM " + table);
+    prep(st->lock, "DELETE FROM " + table + " WHERE 0");
+
+    const size_t keys = def_.keys.size();
+    for (auto* v : {&st->key_first, &st->key_last, &st->key_next, &st->key_prev, &st->key_get}) {
+        v->resize(keys);
+    }
+    for (size_t i = 0; i < keys; ++i) {
+        const std::string k = Col("k", i);
+        const bool asc = !def_.keys[i].descending;
+        const std::string fwd = asc ? k + ", id" : k + " DESC, id";
+        const std::string bwd = asc ? k + " DESC, id DESC" : k + ", id DESC";
+        const std::string beyond_fwd = k + (asc ? " > ?1" : " < ?1");
+        const std::string beyond_bwd = k + (asc ? " < ?1" : " > ?1");
+        const std::string sel = select(k);
+        prep(st->key_first[i], sel + " WHERE " + k + " IS NOT NULL ORDER BY " + fwd + " LIMIT ?3");
+        prep(st->key_last[i], sel + " WHERE " + k + " IS NOT NULL ORDER BY " + bwd + " LIMIT ?3");
+        // The rest of the records with the same value, then those beyond it.
+        prep(st->key_next[i], "SELECT * FROM (" + sel + " WHERE " + k +
+                                  " = ?1 AND id > ?2 ORDER BY id LIMIT ?3) UNION ALL SELECT * FROM (" +
+                                  sel + " WHERE " + beyond_fwd + " ORDER BY " + fwd +
+                                  " LIMIT ?3) LIMIT ?3");
+        prep(st->key_prev[i], "SELECT * FROM (" + sel + " WHERE " + k +
+                                  " = ?1 AND id < ?2 ORDER BY id DESC LIMIT ?3) UNION ALL SELECT * FROM (" +
+                                  sel + " WHERE " + beyond_bwd + " ORDER BY " + bwd +
+                                  " LIMIT ?3) LIMIT ?3");
+        prep(st->key_get[i], sel + " WHERE " + k + " = ?1 ORDER BY id LIMIT 1");
+    }
+    if (ok) st_ = std::move(st);
+    return ok;
+}
+
+bool TpsFile::Create() {
+    ClearError();
+    if (open_) return Fail(FileAlreadyOpenErr);
+    path_ = ResolvePath();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path_.parent_path(), ec)) return Fail(PathNotFoundErr);
+    if (!Attach("rwc")) return false;
+    const std::string s = schema_;
+    std::string records = "CREATE TABLE IF NOT EXISTS " + s +
+                          ".records (id INTEGER PRIMARY KEY AUTOINCREMENT, rec BLOB NOT NULL";
+    for (size_t i = 0; i < def_.memos.size(); ++i) records += ", " + Col("m", i) + " BLOB";
+    for (size_t i = 0; i < def_.keys.size(); ++i) records += ", " + Col("k", i);
+    records += ")";
+    std::vector<std::string> sql = {
+        "PRAGMA " + s + ".journal_mode=DELETE",
+        "BEGIN",
+        "CREATE TABLE IF NOT EXISTS " + s + ".meta (name TEXT PRIMARY KEY, value TEXT)",
+        "INSERT OR IGNORE INTO " + s + ".meta VALUES ('layout', '" + Signature(def_) + "')",
+        records,
+    };
+    for (size_t i = 0; i < def_.keys.size(); ++i) {
+        const KeyDef& k = def_.keys[i];
+        sql.push_back(std::string("CREATE ") + (k.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + s +
+                      ".records_" + Col("k", i) + " ON records (" + Col("k", i) +
+                      (k.descending ? " DESC)" : ")"));
+    }
+    sql.push_back("COMMIT");
+    bool ok = true;
+    for (const auto& statement : sql) {
+        const int rc = conn_->Exec(statement);
+        if (rc != SQLITE_OK) {
+            FailSqlite(rc);
+            conn_->Exec("ROLLBACK");
+            ok = false;
+            break;
+        }
+    }
+    std::string layout;
+    if (ok) {
+        sqlite3_stmt* raw = nullptr;
+        sqlite3_prepare_v2(conn_->Db(), ("SELECT value FROM " + s + ".meta WHERE name='layout'").c_str(),
+                           -1, &raw, nullptr);
+        StmtPtr check(raw);
+        if (raw && sqlite3_step(raw) == SQLITE_ROW) {
+            layout = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        }
+        if (layout != Signature(def_)) ok = Fail(BadRecordDeclErr);
+    }
+    conn_->Detach(schema_);
+    conn_.reset();
+    return ok;
+}
+
+void TpsFile::Close() {
+    if (!open_) return;
+    st_.reset();
+    ahead_.clear();
+    conn_->Detach(schema_);
+    conn_.reset();
+    open_ = false;
+    read_only_ = false;
+    current_ = 0;
+    seq_ = Sequence{};
+}
+
+void TpsFile::Set() {
+    ClearError();
+    ahead_.clear();
+    seq_ = Sequence{};
+    seq_.order = Sequence::Order::File;
+}
+
+void TpsFile::Set(KeyRef key) {
+    ClearError();
+    ahead_.clear();
+    seq_ = Sequence{};
+    if (!CheckKey(key)) return (void)Fail(NotSupportedErr, "key of another table");
+    seq_.order = Sequence::Order::Key;
+    seq_.key = key.index;
+}
+
+void TpsFile::SetAt(KeyRef key) {
+    Set(key);
+    if (seq_.order != Sequence::Order::Key) return;
+    seq_.at = Sequence::At::Value;
+    seq_.kv = RecordKeyValue(def_, def_.keys[key.index], Record());
+}
+
+bool TpsFile::Reset(KeyRef key, Position position) {
+    Set(key);
+    if (seq_.order != Sequence::Order::Key) return false;
+    if (!Ready()) return false;
+    Use use(st_->by_id.get());
+    sqlite3_bind_int64(st_->by_id.get(), 1, position);
+    const int rc = sqlite3_step(st_->by_id.get());
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? Fail(RecordNotFoundErr) : FailSqlite(rc);
+    const auto* rec = static_cast<const uint8_t*>(sqlite3_column_blob(st_->by_id.get(), 1));
+    if (static_cast<uint32_t>(sqlite3_column_bytes(st_->by_id.get(), 1)) != def_.record_size) {
+        return Fail(FileSystemErr, "record of the wrong length");
+    }
+    seq_.at = Sequence::At::Record;
+    seq_.kv = RecordKeyValue(def_, def_.keys[key.index], {rec, def_.record_size});
+    seq_.id = position;
+    seq_.inclusive = true;
+    return true;
+}
+
+bool TpsFile::Next() { return Read(true); }
+bool TpsFile::Previous() { return Read(false); }
+
+bool TpsFile::Read(bool forward) {
+    if (!Ready()) return false;
+    if (seq_.order == Sequence::Order::None) return Fail(RecordNotAvailErr);
+    if (ahead_.empty() || ahead_forward_ != forward) {
+        ahead_.clear();
+        ahead_forward_ = forward;
+        if (!Fetch(forward, &ahead_)) return false;
+    }
+    if (ahead_.empty()) return Fail(RecordNotAvailErr);
+    Row row = std::move(ahead_.front());
+    ahead_.pop_front();
+    if (!Load(row)) return false;
+    seq_.at = Sequence::At::Record;
+    seq_.kv = std::move(row.kv);
+    seq_.id = row.id;
+    seq_.inclusive = false;
+    return true;
+}
+
+bool TpsFile::Fetch(bool forward, std::deque<Row>* rows) {
+    const int block = quick_scan_ ? kQuickScanBlock : 1;
+    sqlite3_stmt* s = nullptr;
+    const KeyValue* kv = nullptr;
+    Position bound = 0;
+    if (seq_.order == Sequence::Order::File) {
+        s = forward ? st_->file_next.get() : st_->file_prev.get();
+        if (seq_.at == Sequence::At::Ends) {
+            bound = forward ? 0 : INT64_MAX;
+        } else {
+            bound = seq_.inclusive ? (forward ? seq_.id - 1 : seq_.id + 1) : seq_.id;
+        }
+    } else {
+        const uint16_t k = seq_.key;
+        const bool value_at_start = seq_.at == Sequence::At::Value;
+        const bool null_value = std::holds_alternative<std::monostate>(seq_.kv);
+        if (seq_.at == Sequence::At::Ends || (value_at_start && null_value)) {
+            // A blank value of an optional key lies before every record of the key.
+            if (seq_.at == Sequence::At::Value && !forward) return true;
+            s = forward ? st_->key_first[k].get() : st_->key_last[k].get();
+        } else {
+            s = forward ? st_->key_next[k].get() : st_->key_prev[k].get();
+            kv = &seq_.kv;
+            if (value_at_start) {
+                bound = forward ? 0 : INT64_MAX;
+            } else {
+                bound = seq_.inclusive ? (forward ? seq_.id - 1 : seq_.id + 1) : seq_.id;
+            }
+        }
+    }
+    Use use(s);
+    if (kv) BindValue(s, 1, *kv);
+    sqlite3_bind_int64(s, 2, bound);
+    sqlite3_bind_int(s, 3, block);
+    const int memo_count = static_cast<int>(def_.memos.size());
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        Row row;
+        row.id = sqlite3_column_int64(s, 0);
+        const auto* rec = static_cast<const char*>(sqlite3_column_blob(s, 1));
+        row.rec.assign(rec ? rec : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+        for (int m = 0; m < memo_count; ++m) {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, 2 + m));
+            row.memos.emplace_back(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, 2 + m)));
+        }
+        row.kv = ColumnValue(s, 2 + memo_count);
+        rows->push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        rows->clear();
+        return FailSqlite(rc);
+    }
+    return true;
+}
+
+bool TpsFile::Load(const Row& row) {
+    if (row.rec.size() != def_.record_size) return Fail(FileSystemErr, "record of the wrong length");
+    std::memcpy(record_, row.rec.data(), def_.record_size);
+    for (size_t m = 0; m < memos_.size() && m < row.memos.size(); ++m) memos_[m]->Set(row.memos[m]);
+    current_ = row.id;
+    return true;
+}
+
+bool TpsFile::Get(KeyRef key) {
+    if (!Ready()) return false;
+    if (!CheckKey(key)) return Fail(NotSupportedErr, "key of another table");
+    const KeyValue kv = RecordKeyValue(def_, def_.keys[key.index], Record());
+    if (std::holds_alternative<std::monostate>(kv)) return Fail(RecordNotFoundErr);
+    std::deque<Row> rows;
+    sqlite3_stmt* s = st_->key_get[key.index].get();
+    {
+        Use use(s);
+        BindValue(s, 1, kv);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) return Fail(RecordNotFoundErr);
+        if (rc != SQLITE_ROW) return FailSqlite(rc);
+        Row row;
+        row.id = sqlite3_column_int64(s, 0);
+        const auto* rec = static_cast<const char*>(sqlite3_column_blob(s, 1));
+        row.rec.assign(rec ? rec : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+        for (size_t m = 0; m < def_.memos.size(); ++m) {
+            const int c = static_cast<int>(2 + m);
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, c));
+            row.memos.emplace_back(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, c)));
+        }
+        rows.push_back(std::move(row));
+    }
+    return Load(rows.front());
+}
+
+bool TpsFile::Get(Position position) {
+    if (!Ready()) return false;
+    sqlite3_stmt* s = st_->by_id.get();
+    Row row;
+    {
+        Use use(s);
+        sqlite3_bind_int64(s, 1, position);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) return Fail(RecordNotFoundErr);
+        if (rc != SQLITE_ROW) return FailSqlite(rc);
+        row.id = sqlite3_column_int64(s, 0);
+        const auto* rec = static_cast<const char*>(sqlite3_column_blob(s, 1));
+        row.rec.assign(rec ? rec : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+        for (size_t m = 0; m < def_.memos.size(); ++m) {
+            const int c = static_cast<int>(2 + m);
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, c));
+            row.memos.emplace_back(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, c)));
+        }
+    }
+    return Load(row);
+}
+
+void TpsFile::BindRecord(sqlite3_stmt* s) {
+    sqlite3_bind_blob(s, 1, record_, static_cast<int>(def_.record_size), SQLITE_STATIC);
+    int n = 2;
+    for (Memo* m : memos_) {
+        if (m->Value().empty()) {
+            sqlite3_bind_null(s, n++);
+        } else {
+            sqlite3_bind_blob(s, n++, m->Value().data(), static_cast<int>(m->Value().size()),
+                              SQLITE_STATIC);
+        }
+    }
+    for (const KeyDef& k : def_.keys) BindValue(s, n++, RecordKeyValue(def_, k, Record()));
+}
+
+int TpsFile::FindDuplicate() {
+    for (size_t i = 0; i < def_.keys.size(); ++i) {
+        const KeyDef& k = def_.keys[i];
+        if (!k.unique) continue;
+        const KeyValue kv = RecordKeyValue(def_, k, Record());
+        if (std::holds_alternative<std::monostate>(kv)) continue;
+        sqlite3_stmt* s = st_->key_get[i].get();
+        Use use(s);
+        BindValue(s, 1, kv);
+        if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) != current_) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool TpsFile::Write(bool update) {
+    if (!Ready()) return false;
+    if (read_only_) return Fail(AccessDeniedErr, "the file is open for reading only");
+    ahead_.clear();
+    if (update && current_ == 0) return Fail(RecordNotAvailErr);
+    sqlite3_stmt* s = update ? st_->update.get() : st_->insert.get();
+    int rc;
+    {
+        Use use(s);
+        BindRecord(s);
+        if (update) {
+            sqlite3_bind_int64(s, 2 + static_cast<int>(memos_.size() + def_.keys.size()), current_);
+        }
+        rc = sqlite3_step(s);
+    }
+    if (rc == SQLITE_DONE) {
+        if (!update) {
+            current_ = sqlite3_last_insert_rowid(conn_->Db());
+        } else if (sqlite3_changes(conn_->Db()) == 0) {
+            return Fail(RecordNotAvailErr);
+        }
+        return true;
+    }
+    if (rc == SQLITE_CONSTRAINT_UNIQUE) {
+        const Position self = current_;
+        if (!update) current_ = 0;
+        const int key = FindDuplicate();
+        current_ = self;
+        return Fail(DupKeyErr, {}, key);
+    }
+    return FailSqlite(rc);
+}
+
+bool TpsFile::Add() { return Write(false); }
+bool TpsFile::Put() { return Write(true); }
+
+bool TpsFile::Delete() {
+    if (!Ready()) return false;
+    if (read_only_) return Fail(AccessDeniedErr, "the file is open for reading only");
+    ahead_.clear();
+    if (current_ == 0) return Fail(RecordNotAvailErr);
+    sqlite3_stmt* s = st_->remove.get();
+    int rc;
+    {
+        Use use(s);
+        sqlite3_bind_int64(s, 1, current_);
+        rc = sqlite3_step(s);
+    }
+    if (rc != SQLITE_DONE) return FailSqlite(rc);
+    if (sqlite3_changes(conn_->Db()) == 0) return Fail(RecordNotAvailErr);
+    current_ = 0;
+    return true;
+}
+
+int64_t TpsFile::Records() {
+    if (!Ready()) return -1;
+    sqlite3_stmt* s = st_->count.get();
+    Use use(s);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        FailSqlite(rc);
+        return -1;
+    }
+    return sqlite3_column_int64(s, 0);
+}
+
+bool TpsFile::Send(std::string_view instruction) {
+    ClearError();
+    const size_t eq = instruction.find('=');
+    if (eq == std::string_view::npos) return Fail(NotSupportedErr, instruction);
+    std::string name(instruction.substr(0, eq));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string_view value = instruction.substr(eq + 1);
+    if (name == "RECOVER") {
+        int seconds = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (ec != std::errc{} || end != value.data() + value.size() || seconds < 0 ||
+            seconds > INT_MAX / 1000) {
+            return Fail(NotSupportedErr, instruction);
+        }
+        recover_ms_ = seconds * 1000;
+        return true;
+    }
+    if (name == "QUICKSCAN") {
+        std::string v(value);
+        for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (v != "on" && v != "off") return Fail(NotSupportedErr, instruction);
+        quick_scan_ = v == "on";
+        ahead_.clear();
+        return true;
+    }
+    return Fail(NotSupportedErr, instruction);
+}
+
+bool TpsFile::LockForTransaction(int wait_ms) {
+    ClearError();
+    if (!open_) return Fail(FileNotOpenErr);
+    if (read_only_) return Fail(AccessDeniedErr, "the file is open for reading only");
+    conn_->SetWaitMs(wait_ms);
+    sqlite3_stmt* s = st_->lock.get();
+    Use use(s);
+    const int rc = sqlite3_step(s);
+    conn_->SetWaitMs(recover_ms_);
+    return rc == SQLITE_DONE ? true : FailSqlite(rc);
+}
+
+}  // namespace tables

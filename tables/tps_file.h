@@ -1,0 +1,104 @@
+// The keyed table driver: a ".TPS" table file, which is an SQLite database holding
+//
+//   meta(name, value)        "layout": the record length, memos and keys the file was made for
+//   records(id, rec, m0.., k0..)
+//       id   INTEGER PRIMARY KEY AUTOINCREMENT: the record's position; ascending id is file order
+//       rec  the packed record bytes exactly as the programs hold them
+//       mN   the content of memo N (null when empty)
+//       kN   the value of key N (tables/key_value.h); an index per key, unique for a unique key,
+//            descending for a descending key. Records with equal values follow in file order.
+//
+// The file is attached to the thread's connection (tables/connection.h) while it is open; every
+// statement is prepared once per open. A lock held by another connection makes an operation wait
+// up to the recover time (1 second until "Recover=n" sets n seconds), then fail with
+// AccessDeniedErr. With "QUICKSCAN=on", Next() and Previous() read ahead a block of records:
+// changes other connections make meanwhile are seen only with the next block.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "tables/connection.h"
+#include "tables/file.h"
+#include "tables/key_value.h"
+
+namespace tables {
+
+class TpsFile : public File {
+public:
+    TpsFile(const TableDef& def, void* record, std::vector<Memo*> memos = {});
+    ~TpsFile() override;
+
+    std::string FullPath() const override { return path_.string(); }
+    bool Open(uint32_t mode = ReadWriteDenyNone) override;
+    bool Create() override;
+    void Close() override;
+    bool IsOpen() const override { return open_; }
+    bool IsReadOnly() const override { return read_only_; }
+
+    void Set() override;
+    void Set(KeyRef key) override;
+    void SetAt(KeyRef key) override;
+    bool Reset(KeyRef key, Position position) override;
+    bool Next() override;
+    bool Previous() override;
+    bool Get(KeyRef key) override;
+    bool Get(Position position) override;
+    bool Add() override;
+    bool Put() override;
+    bool Delete() override;
+    int64_t Records() override;
+    Position Pointer() const override { return current_; }
+    bool Send(std::string_view instruction) override;
+
+    // Takes the write lock of the file inside the thread's running transaction, waiting at most
+    // wait_ms; used when a transaction is framed (tables/transaction.h).
+    bool LockForTransaction(int wait_ms);
+
+private:
+    struct Statements;
+    struct Row {
+        Position id = 0;
+        std::string rec;
+        std::vector<std::string> memos;
+        KeyValue kv;
+    };
+    // Where the sequence stands.
+    struct Sequence {
+        enum class Order { None, File, Key } order = Order::None;
+        uint16_t key = 0;
+        enum class At { Ends, Value, Record } at = At::Ends;
+        KeyValue kv;
+        Position id = 0;
+        bool inclusive = false;
+    };
+
+    std::filesystem::path ResolvePath() const;
+    bool Attach(const char* mode);
+    bool Prepare();
+    bool Fail(int code, std::string_view message = {}, int duplicate_key = -1);
+    bool FailSqlite(int rc);
+    bool Ready();
+    bool Read(bool forward);
+    bool Fetch(bool forward, std::deque<Row>* rows);
+    bool Load(const Row& row);
+    bool Write(bool update);
+    int FindDuplicate();
+    void BindRecord(sqlite3_stmt* stmt);
+
+    std::filesystem::path path_;
+    std::shared_ptr<Connection> conn_;
+    std::string schema_;
+    std::unique_ptr<Statements> st_;
+    bool open_ = false;
+    bool read_only_ = false;
+    int recover_ms_ = 1000;
+    bool quick_scan_ = false;
+    Sequence seq_;
+    std::deque<Row> ahead_;
+    bool ahead_forward_ = true;
+    Position current_ = 0;
+};
+
+}  // namespace tables

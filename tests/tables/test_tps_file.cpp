@@ -1,0 +1,301 @@
+// The keyed table driver against real table files in a scratch folder.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "people_table.h"
+#include "tables/table_errors.h"
+#include "tables/tps_file.h"
+#include "tables_scratch.h"
+
+namespace {
+
+using tables::TpsFile;
+
+struct Person {
+    int32_t id;
+    const char* name;
+    const char* code;
+    unsigned day, month, year;
+    double amount;
+    double score;
+};
+
+// File order r1..r5; CODE names each row in the expectations.
+const Person kRows[] = {
+    {3, "bob", "b", 5, 1, 2024, 10.00, 2.5},
+    {1, "Alice", "A", 0, 0, 0, -5.25, 1.0},
+    {0, "alice", "a", 31, 12, 2023, 10.00, -1.0},
+    {7, "Carl", "B", 5, 1, 2024, 99.99, 2.5},
+    {2, "\xe4ke", "c", 1, 6, 2022, 0.00, 3.0},
+};
+
+void Fill(PEOPLE_RECORD& r, const Person& p) {
+    r.ID = p.id;
+    r.NAME = p.name ? p.name : "";
+    r.CODE = p.code ? p.code : "";
+    r.DAY.Set(p.day, p.month, p.year);
+    r.AMOUNT = p.amount;
+    r.SCORE = p.score;
+}
+
+class TpsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(file.Create()) << tables::ErrorTextForDisplay();
+        ASSERT_TRUE(file.Open()) << tables::ErrorTextForDisplay();
+    }
+    void AddAll() {
+        for (const Person& p : kRows) {
+            Fill(rec, p);
+            notes = std::string("notes of ") + p.code;
+            ASSERT_TRUE(file.Add()) << tables::ErrorTextForDisplay();
+        }
+    }
+    std::string ReadAll(bool forward) {
+        std::string codes;
+        while (forward ? file.Next() : file.Previous()) codes += std::string(rec.CODE.Value()) + " ";
+        EXPECT_EQ(tables::ErrorCode(), tables::RecordNotAvailErr);
+        return codes;
+    }
+
+    tables_test::ScratchFolder folder;
+    PEOPLE_RECORD rec{};
+    tables::Memo notes{100};
+    TpsFile file{PEOPLE_DEF, &rec, {&notes}};
+};
+
+TEST_F(TpsFileTest, OpeningAMissingFileFailsAndCreateMakesAnEmptyTable) {
+    TpsFile other(PEOPLE_DEF, &rec, {&notes});
+    file.Close();
+    std::filesystem::remove("PEOPLE.TPS");
+    EXPECT_FALSE(other.Open());
+    EXPECT_EQ(tables::ErrorCode(), tables::FileNotFoundErr);
+    ASSERT_TRUE(other.Create());
+    ASSERT_TRUE(other.Open());
+    EXPECT_EQ(other.Records(), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "PEOPLE.TPS"));
+}
+
+TEST_F(TpsFileTest, CreateKeepsAnExistingTable) {
+    AddAll();
+    file.Close();
+    ASSERT_TRUE(file.Create());
+    ASSERT_TRUE(file.Open());
+    EXPECT_EQ(file.Records(), 5);
+}
+
+TEST_F(TpsFileTest, AFileOfAnotherLayoutIsRefused) {
+    file.Close();
+    TpsFile other(PEOPLE_OTHER_LAYOUT_DEF, &rec, {&notes});
+    EXPECT_FALSE(other.Open());
+    EXPECT_EQ(tables::ErrorCode(), tables::BadRecordDeclErr);
+}
+
+struct OrderCase {
+    const char* name;
+    tables::KeyRef key;
+    const char* forward;
+};
+
+class TpsOrderTest : public TpsFileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TpsOrderTest, KeysReadInTheirOrderBothWays) {
+    AddAll();
+    ASSERT_TRUE(file.Send(GetParam() ? "QUICKSCAN=on" : "QUICKSCAN=off"));
+    const OrderCase cases[] = {
+        {"unique optional: id 0 left out", PEO_KeyId, "A c b B "},
+        {"case-insensitive, equal values in file order, ANSI upper case", PEO_KeyName, "A a b B c "},
+        {"case-sensitive", PEO_KeyCode, "A B a b c "},
+        {"descending optional date", PEO_KeyDay, "b B a c "},
+        {"descending decimal with a negative value", PEO_KeyAmount, "B b a c A "},
+        {"real", PEO_KeyScore, "a A b B c "},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        file.Set(c.key);
+        EXPECT_EQ(ReadAll(true), c.forward);
+        file.Set(c.key);
+        std::vector<std::string> codes;
+        std::istringstream words(c.forward);
+        for (std::string w; words >> w;) codes.insert(codes.begin(), w + " ");
+        std::string expected;
+        for (const auto& w : codes) expected += w;
+        EXPECT_EQ(ReadAll(false), expected);
+    }
+    file.Set();
+    EXPECT_EQ(ReadAll(true), "b A a B c ");
+    file.Set();
+    EXPECT_EQ(ReadAll(false), "c B a A b ");
+}
+
+TEST_P(TpsOrderTest, SetAtStartsFromTheBufferValue) {
+    AddAll();
+    ASSERT_TRUE(file.Send(GetParam() ? "QUICKSCAN=on" : "QUICKSCAN=off"));
+    struct Case {
+        const char* name;
+        tables::KeyRef key;
+        Person value;
+        const char* next;
+        const char* previous;
+    };
+    const Case cases[] = {
+        {"value present, other case", PEO_KeyName, {0, "ALICE", "", 0, 0, 0, 0, 0}, "A a b B c ", "a A "},
+        {"value absent", PEO_KeyName, {0, "BZ", "", 0, 0, 0, 0, 0}, "B c ", "b a A "},
+        {"descending key", PEO_KeyAmount, {0, "", "", 0, 0, 0, 10.0, 0}, "b a c A ", "a b B "},
+        {"blank value of an optional key", PEO_KeyDay, {}, "b B a c ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill(rec, c.value);
+        file.SetAt(c.key);
+        EXPECT_EQ(ReadAll(true), c.next);
+        Fill(rec, c.value);
+        file.SetAt(c.key);
+        EXPECT_EQ(ReadAll(false), c.previous);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(QuickScan, TpsOrderTest, ::testing::Bool());
+
+TEST_F(TpsFileTest, ResetStartsAtARecordAndGetsKeepTheSequence) {
+    AddAll();
+    file.Set(PEO_KeyName);
+    ASSERT_TRUE(file.Next());  // Alice
+    ASSERT_TRUE(file.Next());  // alice
+    const tables::Position alice = file.Pointer();
+    rec.ID = 7;
+    ASSERT_TRUE(file.Get(PEO_KeyId));
+    EXPECT_EQ(rec.NAME.Value(), "Carl");
+    EXPECT_EQ(ReadAll(true), "b B c ");  // the sequence went on after "alice"
+    ASSERT_TRUE(file.Reset(PEO_KeyName, alice));
+    EXPECT_EQ(ReadAll(true), "a b B c ");
+    ASSERT_TRUE(file.Get(alice));
+    EXPECT_EQ(rec.CODE.Value(), "a");
+    EXPECT_FALSE(file.Get(tables::Position{999}));
+    EXPECT_EQ(tables::ErrorCode(), tables::RecordNotFoundErr);
+}
+
+TEST_F(TpsFileTest, GetByKeyFindsTheFirstMatchIgnoringCase) {
+    AddAll();
+    rec.NAME = "ALICE";
+    ASSERT_TRUE(file.Get(PEO_KeyName));
+    EXPECT_EQ(rec.CODE.Value(), "A");
+    rec.NAME = "nobody";
+    EXPECT_FALSE(file.Get(PEO_KeyName));
+    EXPECT_EQ(tables::ErrorCode(), tables::RecordNotFoundErr);
+    rec.ID = 0;  // blank value of an optional key: in no record of the key
+    EXPECT_FALSE(file.Get(PEO_KeyId));
+}
+
+TEST_F(TpsFileTest, UniqueKeysRefuseDuplicatesOnAddAndPut) {
+    AddAll();
+    Fill(rec, {7, "Dup", "d", 0, 0, 0, 0, 0});
+    EXPECT_FALSE(file.Add());
+    EXPECT_EQ(tables::ErrorCode(), tables::DupKeyErr);
+    EXPECT_EQ(tables::DuplicateKeyIndex(), PEO_KeyId.index);
+    // Two records without an id: blank optional values never collide.
+    Fill(rec, {0, "Zero", "z", 0, 0, 0, 0, 0});
+    EXPECT_TRUE(file.Add());
+    // Changing a record onto another's id is refused; putting it back unchanged is not.
+    rec.ID = 3;
+    ASSERT_TRUE(file.Get(PEO_KeyId));
+    rec.ID = 1;
+    EXPECT_FALSE(file.Put());
+    EXPECT_EQ(tables::ErrorCode(), tables::DupKeyErr);
+    rec.ID = 3;
+    EXPECT_TRUE(file.Put());
+    EXPECT_EQ(file.Records(), 6);
+}
+
+TEST_F(TpsFileTest, PutAndDeleteActOnTheCurrentRecord) {
+    AddAll();
+    rec.ID = 3;
+    ASSERT_TRUE(file.Get(PEO_KeyId));
+    rec.NAME = "Zed";
+    ASSERT_TRUE(file.Put());
+    file.Set(PEO_KeyName);
+    EXPECT_EQ(ReadAll(true), "A a B b c ");
+    rec.ID = 1;
+    ASSERT_TRUE(file.Get(PEO_KeyId));
+    ASSERT_TRUE(file.Delete());
+    EXPECT_FALSE(file.Delete());
+    EXPECT_EQ(tables::ErrorCode(), tables::RecordNotAvailErr);
+    EXPECT_EQ(file.Records(), 4);
+    // Deleting while reading in key order goes on with the next record.
+    file.Set(PEO_KeyName);
+    std::string seen;
+    while (file.Next()) {
+        seen += std::string(rec.CODE.Value()) + " ";
+        if (rec.CODE == "B") {
+            ASSERT_TRUE(file.Delete());
+        }
+    }
+    EXPECT_EQ(seen, "a B b c ");
+    EXPECT_EQ(file.Records(), 3);
+}
+
+TEST_F(TpsFileTest, MemosAreReadAndWrittenWithTheirRecord) {
+    AddAll();
+    rec.ID = 7;
+    ASSERT_TRUE(file.Get(PEO_KeyId));
+    EXPECT_EQ(notes.Value(), "notes of B");
+    notes = std::string("\0binary\xff", 8) + std::string(200, 'x');
+    EXPECT_EQ(notes.Value().size(), 100u);  // cut to the memo's size
+    ASSERT_TRUE(file.Put());
+    notes.Clear();
+    rec.ID = 3;
+    ASSERT_TRUE(file.Get(PEO_KeyId));
+    EXPECT_EQ(notes.Value(), "notes of b");
+    rec.ID = 7;
+    ASSERT_TRUE(file.Get(PEO_KeyId));
+    EXPECT_EQ(notes.Value().substr(0, 8), std::string("\0binary\xff", 8));
+}
+
+TEST_F(TpsFileTest, ARecordOfTheWrongLengthIsReportedNotRead) {
+    AddAll();
+    file.Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("PEOPLE.TPS", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET rec = x'0102' WHERE id = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(file.Open());
+    file.Set();
+    ASSERT_TRUE(file.Next());
+    EXPECT_FALSE(file.Next());
+    EXPECT_EQ(tables::ErrorCode(), tables::FileSystemErr);
+}
+
+TEST_F(TpsFileTest, ReadOnlyOpenRefusesWrites) {
+    AddAll();
+    file.Close();
+    ASSERT_TRUE(file.Open(tables::ReadOnlyDenyNone));
+    EXPECT_TRUE(file.IsReadOnly());
+    file.Set();
+    ASSERT_TRUE(file.Next());
+    EXPECT_FALSE(file.Put());
+    EXPECT_EQ(tables::ErrorCode(), tables::AccessDeniedErr);
+    EXPECT_FALSE(file.Add());
+}
+
+TEST_F(TpsFileTest, OperationsOnAClosedFileAndUnknownInstructionsFail) {
+    file.Close();
+    EXPECT_FALSE(file.Next());
+    EXPECT_EQ(tables::ErrorCode(), tables::FileNotOpenErr);
+    EXPECT_EQ(file.Records(), -1);
+    EXPECT_FALSE(file.Send("Recover=ten"));
+    EXPECT_FALSE(file.Send("COLOUR=blue"));
+    EXPECT_TRUE(file.Send("recover=3"));
+    ASSERT_TRUE(file.Open());
+    EXPECT_FALSE(file.Open());
+    EXPECT_EQ(tables::ErrorCode(), tables::FileAlreadyOpenErr);
+    file.Close();
+    EXPECT_FALSE(file.Open(tables::ReadWriteDenyWrite));
+    EXPECT_EQ(tables::ErrorCode(), tables::NotSupportedErr);
+}
+
+}  // namespace
