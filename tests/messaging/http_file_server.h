@@ -1,7 +1,8 @@
 // A loopback HTTP server for the messaging tests: Python's http.server (Debian's /usr/bin/python3)
 // serving one folder. It also answers a proxy's absolute-form request "GET http://host:port/a"
 // from the file "<folder>/http:/host:port/a", which is how a test tells a proxied fetch from a
-// direct one; its request log (Log()) shows each request line.
+// direct one; its request log (Log(), kept beside the folder until the server is destroyed) shows
+// each request line.
 #pragma once
 
 #include <fcntl.h>
@@ -29,6 +30,7 @@ class HttpFileServer {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    if (!log_path_.empty()) unlink(log_path_.c_str());
   }
   HttpFileServer(const HttpFileServer&) = delete;
   HttpFileServer& operator=(const HttpFileServer&) = delete;
