@@ -1,0 +1,311 @@
+#include "framework/window/automation.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <thread>
+
+#include "framework/window/ansi_text.h"
+#include "framework/window/events.h"
+#include "framework/window/gui_thread.h"
+#include "framework/window/message_box_qt.h"
+#include "framework/window/window_widget.h"
+
+namespace window::automation {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls `probe` on the GUI thread until it gives true or the time is up.
+// Without a running GUI the probe cannot run: that counts as `when_stopped`.
+template <typename Probe>
+bool Poll(int timeout_ms, Probe&& probe, bool when_stopped = false) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        bool done = false;
+        if (GuiCall([&] { done = probe(); })) {
+            if (done) return true;
+        } else if (when_stopped) {
+            return true;
+        }
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+template <typename Fn>
+bool OnControl(int32_t window, const std::string& label, Fn&& fn) {
+    bool ok = false;
+    GuiCall([&] {
+        WindowWidget* widget = WindowWidget::Find(window);
+        if (!widget) return;
+        WindowWidget::Control* control = widget->FindControl(label);
+        if (!control) return;
+        ok = fn(*widget, *control);
+    });
+    return ok;
+}
+
+Qt::Key QtKey(int32_t key) {
+    switch (key & 0xFFFF) {
+        case KEY_ENTER: return Qt::Key_Return;
+        case KEY_ESC: return Qt::Key_Escape;
+        case KEY_TAB: return Qt::Key_Tab;
+        case KEY_INSERT: return Qt::Key_Insert;
+        case KEY_DELETE: return Qt::Key_Delete;
+        default: return Qt::Key_unknown;
+    }
+}
+
+}  // namespace
+
+std::vector<WindowInfo> Windows() {
+    std::vector<WindowInfo> all;
+    GuiCall([&] {
+        for (WindowWidget* widget : WindowWidget::All()) {
+            all.push_back(WindowInfo{widget->id(), widget->owner_thread(), widget->Caption()});
+        }
+    });
+    return all;
+}
+
+int32_t WaitForWindow(const std::string& caption, int32_t thread, int timeout_ms) {
+    int32_t found = 0;
+    Poll(timeout_ms, [&] {
+        for (WindowWidget* widget : WindowWidget::All()) {
+            if (widget->Caption() == caption && (thread == 0 || widget->owner_thread() == thread)) {
+                found = widget->id();
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+bool WaitForWindowClosed(int32_t window, int timeout_ms) {
+    // A GUI that has stopped has no windows left.
+    return Poll(timeout_ms, [&] { return WindowWidget::Find(window) == nullptr; }, true);
+}
+
+std::string Caption(int32_t window) {
+    std::string caption;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window)) caption = widget->Caption();
+    });
+    return caption;
+}
+
+int32_t ActiveWindow() {
+    int32_t id = 0;
+    GuiCall([&] {
+        for (WindowWidget* widget : WindowWidget::All()) {
+            if (widget == QApplication::activeWindow()) id = widget->id();
+        }
+    });
+    return id;
+}
+
+bool Activate(int32_t window) {
+    bool ok = false;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window)) {
+            widget->raise();
+            widget->activateWindow();
+            ok = true;
+        }
+    });
+    return ok && Poll(5000, [&] { return QApplication::activeWindow() == WindowWidget::Find(window); });
+}
+
+ControlState State(int32_t window, const std::string& label) {
+    ControlState state;
+    OnControl(window, label, [&](WindowWidget& widget, WindowWidget::Control& control) {
+        state.exists = true;
+        if (control.action) {
+            state.visible = control.action->isVisible();
+            state.enabled = control.action->isEnabled();
+            state.text = ToAnsi(control.action->text());
+            return true;
+        }
+        if (!control.widget) return true;
+        QWidget* w = control.widget;
+        state.visible = w->isVisibleTo(&widget);
+        state.enabled = w->isEnabled();
+        state.read_only = control.read_only;
+        state.x = w->x();
+        state.y = w->y();
+        state.w = w->width();
+        state.h = w->height();
+        state.tip = ToAnsi(w->toolTip());
+        state.text = widget.TextOf(control.def->feq);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            state.password = edit->echoMode() == QLineEdit::Password;
+            state.max_length = edit->maxLength();
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) state.has_icon = !button->icon().isNull();
+        return true;
+    });
+    return state;
+}
+
+std::string Read(int32_t window, const std::string& label) {
+    std::string value;
+    OnControl(window, label, [&](WindowWidget& widget, WindowWidget::Control& control) {
+        value = widget.ValueOf(control.def->feq);
+        return true;
+    });
+    return value;
+}
+
+bool Type(int32_t window, const std::string& label, const std::string& text) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        QWidget* w = control.widget;
+        if (!w || !w->isEnabled()) return false;
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (edit->isReadOnly()) return false;
+            edit->setFocus();
+            edit->selectAll();
+            edit->insert(FromAnsi(text));  // as typed: the entry is marked modified
+            emit edit->editingFinished();
+            return true;
+        }
+        if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
+            if (box->isReadOnly()) return false;
+            box->setPlainText(FromAnsi(text));
+            box->document()->setModified(true);
+            QFocusEvent out(QEvent::FocusOut);
+            QApplication::sendEvent(box, &out);
+            return true;
+        }
+        if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+            if (spin->isReadOnly()) return false;
+            if (auto* line = spin->findChild<QLineEdit*>()) line->setText(FromAnsi(text));
+            spin->interpretText();
+            emit spin->editingFinished();
+            return true;
+        }
+        return false;
+    });
+}
+
+bool Press(int32_t window, const std::string& label) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        if (control.action) {
+            if (!control.action->isEnabled()) return false;
+            control.action->trigger();
+            return true;
+        }
+        auto* button = qobject_cast<QAbstractButton*>(control.widget);
+        if (!button || !button->isEnabled()) return false;
+        button->click();
+        return true;
+    });
+}
+
+bool ChooseTab(int32_t window, const std::string& tab_label) {
+    return OnControl(window, tab_label, [&](WindowWidget& widget, WindowWidget::Control& control) {
+        WindowWidget::Control* sheet = widget.FindControl(control.def->parent);
+        if (!sheet || !control.widget) return false;
+        auto* tabs = static_cast<QTabWidget*>(sheet->widget);
+        tabs->setCurrentIndex(tabs->indexOf(control.widget));
+        return true;
+    });
+}
+
+bool ChooseListRow(int32_t window, const std::string& label, int32_t row) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        auto* list = qobject_cast<QTreeWidget*>(control.widget);
+        if (!list || row < 1 || row > list->topLevelItemCount()) return false;
+        list->setCurrentItem(list->topLevelItem(row - 1));
+        return true;
+    });
+}
+
+bool ChooseDropItem(int32_t window, const std::string& label, const std::string& shown) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        auto* combo = qobject_cast<QComboBox*>(control.widget);
+        if (!combo || !combo->isEnabled()) return false;
+        const int index = combo->findText(FromAnsi(shown));
+        if (index < 0) return false;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        return true;
+    });
+}
+
+bool SendKey(int32_t window, const std::string& label, int32_t key) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        if (!control.widget) return false;
+        Qt::KeyboardModifiers modifiers;
+        if (key & 0x10000) modifiers |= Qt::ShiftModifier;
+        if (key & 0x20000) modifiers |= Qt::ControlModifier;
+        control.widget->setFocus();
+        QKeyEvent press(QEvent::KeyPress, QtKey(key), modifiers);
+        QApplication::sendEvent(control.widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, QtKey(key), modifiers);
+        QApplication::sendEvent(control.widget, &release);
+        return true;
+    });
+}
+
+bool Close(int32_t window) {
+    bool ok = false;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window)) ok = widget->close() || true;
+    });
+    return ok;
+}
+
+QImage Grab(int32_t window) {
+    QImage image;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window)) image = widget->grab().toImage();
+    });
+    return image;
+}
+
+Geometry WindowGeometry(int32_t window) {
+    Geometry geometry;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window)) {
+            geometry = Geometry{widget->x(), widget->y(), widget->client()->width(), widget->client()->height()};
+        }
+    });
+    return geometry;
+}
+
+std::optional<Box> WaitForMessageBox(int timeout_ms) {
+    auto boxes = WaitForMessageBoxes(1, timeout_ms);
+    if (boxes.empty()) return std::nullopt;
+    return boxes.front();
+}
+
+std::vector<Box> WaitForMessageBoxes(size_t count, int timeout_ms) {
+    std::vector<Box> found;
+    Poll(timeout_ms, [&] {
+        found.clear();
+        for (const OpenBox& box : OpenBoxes()) found.push_back(Box{box.id, box.title, box.text, box.style, box.thread});
+        return found.size() >= count;
+    });
+    return found;
+}
+
+bool AnswerMessageBox(int32_t box, int button) {
+    bool ok = false;
+    GuiCall([&] { ok = AnswerOpenBox(box, button); });
+    return ok;
+}
+
+}  // namespace window::automation

@@ -1,0 +1,81 @@
+// The automation interface: drives windows as a user would, for tests.
+//
+// Call from any thread but the GUI thread (a test's driver thread, or a program thread). Windows
+// are found by caption and owning thread, controls by their label ("?BTNSAVE"). Pressing,
+// choosing and typing go through the real widgets, so the events reach the owner's queue exactly
+// as the user's would. Every wait is bounded.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace window::automation {
+
+struct WindowInfo {
+    int32_t id = 0;
+    int32_t thread = 0;
+    std::string caption;
+};
+
+struct ControlState {
+    bool exists = false;
+    bool visible = false;
+    bool enabled = false;
+    bool read_only = false;
+    bool password = false;
+    int max_length = 0;
+    int x = 0, y = 0, w = 0, h = 0;  // pixels in the client area
+    std::string text;                // what the control shows (a button's caption, an entry's text)
+    std::string tip;
+    bool has_icon = false;
+};
+
+struct Box {
+    int32_t id = 0;
+    std::string title;
+    std::string text;
+    uint32_t style = 0;
+    int32_t thread = 0;
+};
+
+std::vector<WindowInfo> Windows();
+// The first window with that caption (thread 0: any thread's); 0 when none came in time.
+int32_t WaitForWindow(const std::string& caption, int32_t thread = 0, int timeout_ms = 10000);
+bool WaitForWindowClosed(int32_t window, int timeout_ms = 10000);
+std::string Caption(int32_t window);
+// The active window's id (0: none).
+int32_t ActiveWindow();
+bool Activate(int32_t window);
+
+ControlState State(int32_t window, const std::string& label);
+std::string Read(int32_t window, const std::string& label);
+// Types `text` into an entry, text box or spin box and leaves it, as a user would.
+bool Type(int32_t window, const std::string& label, const std::string& text);
+// Clicks a button, radio or check box, or chooses a menu item.
+bool Press(int32_t window, const std::string& label);
+bool ChooseTab(int32_t window, const std::string& tab_label);
+bool ChooseListRow(int32_t window, const std::string& label, int32_t row);
+bool ChooseDropItem(int32_t window, const std::string& label, const std::string& shown);
+// Sends a key to a control: a key code of window/events.h (KEY_ENTER, KEY_ESC, KEY_DELETE ...).
+bool SendKey(int32_t window, const std::string& label, int32_t key);
+// The window's close box.
+bool Close(int32_t window);
+// The client area and controls of the window as a picture.
+QImage Grab(int32_t window);
+// The window's position and the client area's size in pixels.
+struct Geometry {
+    int x = 0, y = 0, client_w = 0, client_h = 0;
+};
+Geometry WindowGeometry(int32_t window);
+
+// The first open box, and all open boxes once at least `count` are open (oldest first).
+std::optional<Box> WaitForMessageBox(int timeout_ms = 10000);
+std::vector<Box> WaitForMessageBoxes(size_t count, int timeout_ms = 10000);
+// Answers the open box `box` with a platform button (IDYES, IDNO, IDOK, IDCANCEL).
+bool AnswerMessageBox(int32_t box, int button);
+
+}  // namespace window::automation

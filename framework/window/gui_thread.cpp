@@ -1,0 +1,158 @@
+#include "framework/window/gui_thread.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QTimer>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "framework/window/message_box_qt.h"
+#include "framework/window/thread_context.h"
+#include "framework/window/window_widget.h"
+#include "platform/thread.h"
+
+namespace window {
+
+namespace {
+
+struct PendingCall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    bool ran = false;
+};
+
+std::mutex g_mutex;
+bool g_running = false;
+std::set<std::shared_ptr<PendingCall>> g_pending;
+std::thread::id g_gui_thread;
+QObject* g_dispatcher = nullptr;
+
+void Finish(const std::shared_ptr<PendingCall>& call, bool ran) {
+    {
+        std::lock_guard lock(call->mutex);
+        call->done = true;
+        call->ran = ran;
+    }
+    call->changed.notify_all();
+}
+
+// Ends the GUI's readiness for calls: every call still waiting is released unrun.
+void StopCalls() {
+    std::set<std::shared_ptr<PendingCall>> pending;
+    {
+        std::lock_guard lock(g_mutex);
+        g_running = false;
+        pending.swap(g_pending);
+    }
+    for (const auto& call : pending) Finish(call, false);
+}
+
+char g_app_name[] = "program";
+int g_argc = 1;
+char* g_argv[] = {g_app_name, nullptr};
+
+}  // namespace
+
+bool IsGuiThread() { return g_dispatcher != nullptr && std::this_thread::get_id() == g_gui_thread; }
+
+bool GuiRunning() {
+    std::lock_guard lock(g_mutex);
+    return g_running;
+}
+
+bool GuiCall(const std::function<void()>& fn) {
+    if (IsGuiThread()) {
+        fn();
+        return true;
+    }
+    auto call = std::make_shared<PendingCall>();
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_running) return false;
+        g_pending.insert(call);
+        // The queued functor checks whether the call was given up (the GUI stopped) before it
+        // touches `fn`, which lives on the waiting caller's stack.
+        QMetaObject::invokeMethod(
+            g_dispatcher,
+            [call, &fn] {
+                {
+                    std::lock_guard lock(call->mutex);
+                    if (call->done) return;
+                }
+                bool ran = true;
+                try {
+                    fn();
+                } catch (...) {
+                    ran = false;
+                }
+                {
+                    std::lock_guard lock(g_mutex);
+                    g_pending.erase(call);
+                }
+                Finish(call, ran);
+            },
+            Qt::QueuedConnection);
+    }
+    std::unique_lock lock(call->mutex);
+    call->changed.wait(lock, [&] { return call->done; });
+    return call->ran;
+}
+
+bool GuiPost(std::function<void()> fn) {
+    std::lock_guard lock(g_mutex);
+    if (!g_running) return false;
+    QMetaObject::invokeMethod(
+        g_dispatcher,
+        [fn = std::move(fn)] {
+            try {
+                fn();
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void EnsureGuiApplication() {
+    if (QApplication::instance() != nullptr) return;
+    // The application lives for the rest of the process: several runs of the GUI loop (one per
+    // test) share it, and windows of threads that outlive a run never see it destroyed.
+    new QApplication(g_argc, g_argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    g_gui_thread = std::this_thread::get_id();
+    g_dispatcher = new QObject();
+}
+
+void RunGui(const std::function<void()>& body, size_t stack_size) {
+    EnsureGuiApplication();
+    {
+        std::lock_guard lock(g_mutex);
+        g_running = true;
+    }
+    platform::ThreadHandle program = platform::CreateThread(
+        [&body] {
+            RunAsProgramThread(body);
+            // Other program threads get a bounded time to close their windows and end, so
+            // none is left blocked on the GUI when its loop ends.
+            CloseOtherThreads(5000);
+            GuiPost([] { QCoreApplication::exit(0); });
+        },
+        stack_size);
+    if (!program.Valid()) {
+        StopCalls();
+        return;
+    }
+    QApplication::exec();
+    StopCalls();
+    program.Wait();
+    // Whatever a thread left open goes with the loop.
+    CloseAllBoxes();
+    WindowWidget::DestroyAll();
+}
+
+}  // namespace window

@@ -1,0 +1,38 @@
+// The GUI thread: the process's main thread, which runs only the Qt event loop.
+//
+// Program threads never touch a widget. They hand a function to the GUI thread with GuiCall and
+// wait for it to run; the GUI thread itself never waits for a program thread, so no call can
+// deadlock. Once the GUI has stopped (its loop ended), GuiCall returns false without running the
+// function, so a program thread that outlives the GUI never blocks on it.
+//
+// RunGui is what a program's main() (and each GUI test) calls on the main thread: it makes the
+// QApplication once per process, starts `body` on a new thread and runs the GUI loop until the
+// body has returned.
+#pragma once
+
+#include <functional>
+
+namespace window {
+
+// True on the thread that runs the Qt event loop.
+bool IsGuiThread();
+
+// True while the GUI loop can take calls.
+bool GuiRunning();
+
+// Runs `fn` on the GUI thread and waits until it has run. Called on the GUI thread, runs it at
+// once. Returns false (without running it) when the GUI is not running.
+bool GuiCall(const std::function<void()>& fn);
+
+// Queues `fn` for the GUI thread without waiting. False when the GUI is not running.
+bool GuiPost(std::function<void()> fn);
+
+// Makes the process's QApplication on the calling (main) thread when there is none yet. Reads
+// nothing from the command line.
+void EnsureGuiApplication();
+
+// Runs `body` on a new thread with the given stack size while the calling (main) thread runs the
+// GUI loop; returns when the body has returned and the loop has stopped.
+void RunGui(const std::function<void()>& body, size_t stack_size = 0);
+
+}  // namespace window

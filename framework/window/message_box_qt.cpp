@@ -1,0 +1,177 @@
+#include "framework/window/message_box_qt.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "framework/window/ansi_text.h"
+#include "framework/window/gui_thread.h"
+#include "framework/window/thread_context.h"
+#include "framework/window/window.h"
+#include "framework/window/window_widget.h"
+
+namespace window {
+
+namespace {
+
+struct Answer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    int button = 0;
+};
+
+struct BoxRecord {
+    OpenBox info;
+    QPointer<QMessageBox> box;
+};
+
+std::map<int32_t, BoxRecord> g_boxes;  // GUI thread only
+int32_t g_next_box = 1;
+
+QMessageBox::StandardButtons ButtonsOf(uint32_t style) {
+    switch (style & platform::MB_TYPEMASK) {
+        case platform::MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
+        case platform::MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
+        case platform::MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::StandardButton QtButton(int button) {
+    switch (button) {
+        case platform::IDCANCEL: return QMessageBox::Cancel;
+        case platform::IDYES: return QMessageBox::Yes;
+        case platform::IDNO: return QMessageBox::No;
+        default: return QMessageBox::Ok;
+    }
+}
+
+int AnswerOf(int qt_button, uint32_t style) {
+    switch (qt_button) {
+        case QMessageBox::Ok: return platform::IDOK;
+        case QMessageBox::Cancel: return platform::IDCANCEL;
+        case QMessageBox::Yes: return platform::IDYES;
+        case QMessageBox::No: return platform::IDNO;
+        default: {
+            // Closed without a button (Escape): Cancel or No where the box has them.
+            const uint32_t type = style & platform::MB_TYPEMASK;
+            if (type == platform::MB_YESNO) return platform::IDNO;
+            if (type == platform::MB_OK) return platform::IDOK;
+            return platform::IDCANCEL;
+        }
+    }
+}
+
+QMessageBox::Icon IconOf(uint32_t style) {
+    switch (style & 0xF0) {
+        case platform::MB_ICONHAND: return QMessageBox::Critical;
+        case platform::MB_ICONQUESTION: return QMessageBox::Question;
+        case platform::MB_ICONEXCLAMATION: return QMessageBox::Warning;
+        case platform::MB_ICONASTERISK: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+void Deliver(const std::shared_ptr<Answer>& answer, int button) {
+    {
+        std::lock_guard lock(answer->mutex);
+        if (answer->done) return;
+        answer->done = true;
+        answer->button = button;
+    }
+    answer->changed.notify_all();
+}
+
+}  // namespace
+
+int QtMessageBoxProvider::Show(const std::string& text, const std::string& title, uint32_t style) {
+    // The GUI thread never waits; without a running GUI nobody could answer.
+    if (IsGuiThread() || !GuiRunning()) return platform::ConsoleMessageBoxProvider().Show(text, title, style);
+    auto answer = std::make_shared<Answer>();
+    const int32_t thread = CurrentThread();
+    Window* top = TopThreadWindow();
+    const int32_t parent_id =
+        (style & (platform::MB_TASKMODAL | platform::MB_SYSTEMMODAL)) == 0 && top ? top->Id() : 0;
+    const bool shown = GuiCall([&] {
+        QWidget* parent = parent_id ? WindowWidget::Find(parent_id) : nullptr;
+        auto* box = new QMessageBox(IconOf(style), FromAnsi(title), FromAnsi(text), ButtonsOf(style), parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setDefaultButton(QtButton(platform::DefaultAnswer(style)));
+        box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        const int32_t id = g_next_box++;
+        g_boxes[id] = BoxRecord{OpenBox{id, title, text, style, thread}, box};
+        QObject::connect(box, &QMessageBox::finished, box, [answer, id, box, style](int) {
+            QAbstractButton* clicked = box->clickedButton();
+            const int qt_button = clicked ? box->standardButton(clicked) : QMessageBox::NoButton;
+            g_boxes.erase(id);
+            Deliver(answer, AnswerOf(qt_button, style));
+        });
+        QObject::connect(box, &QObject::destroyed, [answer, id, style] {
+            g_boxes.erase(id);
+            Deliver(answer, platform::DefaultAnswer(style));
+        });
+        box->open();
+    });
+    if (!shown) return platform::ConsoleMessageBoxProvider().Show(text, title, style);
+    std::unique_lock lock(answer->mutex);
+    // The GUI may stop while the box is open: then the box's default answers.
+    while (!answer->changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return answer->done; })) {
+        if (!GuiRunning()) return platform::DefaultAnswer(style);
+    }
+    return answer->button;
+}
+
+void UseQtMessageBoxes() {
+    static QtMessageBoxProvider provider;
+    platform::SetMessageBoxProvider(&provider);
+}
+
+std::vector<OpenBox> OpenBoxes() {
+    std::vector<OpenBox> open;
+    for (auto& [id, record] : g_boxes) {
+        if (record.box && record.box->isVisible()) open.push_back(record.info);
+    }
+    return open;
+}
+
+bool AnswerOpenBox(int32_t id, int button) {
+    auto it = g_boxes.find(id);
+    if (it == g_boxes.end() || !it->second.box) return false;
+    QAbstractButton* target = it->second.box->button(QtButton(button));
+    if (!target) return false;
+    target->click();
+    return true;
+}
+
+}  // namespace window
+
+namespace framework {
+
+int MESSAGE(const std::string& text, const std::string& caption, uint32_t style) {
+    std::string lines = text;
+    for (char& c : lines) {
+        if (c == '|') c = '\n';
+    }
+    return platform::MessageBox(lines, caption, style);
+}
+
+}  // namespace framework
+
+namespace window {
+
+void CloseAllBoxes() {
+    std::vector<QPointer<QMessageBox>> boxes;
+    for (auto& [id, record] : g_boxes) boxes.push_back(record.box);
+    for (auto& box : boxes) {
+        if (box) delete box.data();
+    }
+    g_boxes.clear();
+}
+
+}  // namespace window

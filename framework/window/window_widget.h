@@ -1,0 +1,122 @@
+// The GUI side of a window: the Qt widgets built from a definition. GUI thread only.
+//
+// A WindowWidget turns what the user does into events for its owner thread's queue and carries
+// out what the owner's Window asks through GuiCall. It never reads or writes a program variable:
+// values cross as the texts the controls show.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/window/dialog_units.h"
+#include "framework/window/events.h"
+#include "framework/window/window_definition.h"
+
+class QAction;
+class QButtonGroup;
+class QMenuBar;
+class QTabWidget;
+
+namespace window {
+
+struct ListColumn;
+
+struct WindowPlacement {
+    int32_t x = 0, y = 0, w = 0, h = 0;  // dialog units; the client area's size
+    bool maximized = false;
+    bool minimized = false;
+};
+
+class WindowWidget : public QWidget {
+public:
+    struct Control {
+        const ControlDef* def = nullptr;
+        QWidget* widget = nullptr;
+        QAction* action = nullptr;       // menu items and menus
+        QButtonGroup* buttons = nullptr; // options
+        bool hidden = false;
+        bool disabled = false;
+        bool read_only = false;
+        std::string shown;               // the last value the owner displayed (entries, spins)
+        std::vector<std::string> stored; // a drop list's stored values
+    };
+
+    // Builds and shows the window; the widget deletes itself when closed through Destroy.
+    static WindowWidget* Create(const WindowDef& def, int32_t owner_thread);
+    static WindowWidget* Find(int32_t id);
+    static std::vector<WindowWidget*> All();
+    // Deletes every window still open (the GUI loop is ending).
+    static void DestroyAll();
+
+    int32_t id() const { return id_; }
+    int32_t owner_thread() const { return owner_thread_; }
+    const WindowDef& definition() const { return def_; }
+    const DialogUnits& units() const { return units_; }
+    QWidget* client() const { return client_; }
+    Control* FindControl(int32_t feq);
+    Control* FindControl(const std::string& label);
+
+    void Destroy();
+
+    void SetValues(const std::vector<std::pair<int32_t, std::string>>& values);
+    std::string ValueOf(int32_t feq);
+    void SetText(int32_t feq, const std::string& text);
+    std::string TextOf(int32_t feq);
+    void SetCaption(const std::string& caption);
+    std::string Caption() const;
+    void SetHidden(int32_t feq, bool hidden);
+    void SetDisabled(int32_t feq, bool disabled);
+    void SetReadOnly(int32_t feq, bool read_only);
+    void SetFocusTo(int32_t feq);
+    void SetAlias(int32_t key, int32_t as);
+    void ClearAliases();
+    void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected);
+    int32_t ListSelection(int32_t feq) const;
+    void SetListSelection(int32_t feq, int32_t row);
+    void SetAlertKeys(std::vector<int32_t> keys) { alert_keys_ = std::move(keys); }
+    void SetOwnerDisabled(bool disabled);
+
+    WindowPlacement Placement() const;
+    void ApplyPlacement(const WindowPlacement& placement, bool with_size);
+
+    // Raises an event on the owner thread's queue.
+    void Raise(EventCode code, int32_t feq, int32_t key = 0);
+    // What pressing the control does: its standard action or an Accepted event.
+    void Press(int32_t feq);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    WindowWidget(const WindowDef& def, int32_t owner_thread);
+    void Build();
+    void BuildControl(const ControlDef& def);
+    void PlaceControl(Control& control);
+    void UpdateVisibility();
+    bool ShownByParents(const Control& control) const;
+    void RunStandard(int32_t standard);
+    bool HandleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers);
+
+    const WindowDef& def_;
+    int32_t id_ = 0;
+    int32_t owner_thread_ = 0;
+    DialogUnits units_;
+    QMenuBar* menu_bar_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    QWidget* client_ = nullptr;
+    std::map<int32_t, Control> controls_;
+    std::vector<int32_t> order_;
+    std::map<int32_t, int32_t> aliases_;
+    std::vector<int32_t> alert_keys_;
+    bool programmatic_ = false;
+    bool replaying_key_ = false;
+};
+
+}  // namespace window

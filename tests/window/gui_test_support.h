@@ -1,0 +1,48 @@
+// Running a test as a program: the test's main thread runs the GUI loop, `program` runs as
+// program thread 1, and `driver` (when given) acts as the user from a thread of its own through
+// the automation interface. Returns when both have finished.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "framework/window/gui_thread.h"
+
+namespace gui_test {
+
+inline void RunProgram(const std::function<void()>& program, const std::function<void()>& driver = {}) {
+    std::thread user;
+    if (driver) user = std::thread(driver);
+    window::RunGui(program);
+    if (user.joinable()) user.join();
+}
+
+// A private configuration folder (registry store and INI files) for one test.
+class ConfigHome {
+public:
+    ConfigHome() {
+        char pattern[] = "/tmp/window-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path_ = made ? made : "/tmp";
+        old_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+    }
+    ~ConfigHome() {
+        if (old_.empty()) unsetenv("XDG_CONFIG_HOME");
+        else setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string old_;
+};
+
+}  // namespace gui_test
