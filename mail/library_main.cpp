@@ -33,8 +33,7 @@ void ProcessDetach() {
     }
     SaveSettings(copy);
     ClosePop3SessionAtDetach();
-    SharedStateLock lock;
-    lock.DropQueuedMails();
+    ReleaseSharedStateAtUnload();
 }
 
 }  // namespace

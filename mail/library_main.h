@@ -6,8 +6,9 @@
 //           registry; empty SendQueue, StatusText, the worker mark and handle; empty the loaded
 //           message of the mailbox reader.
 //   detach: save MailSettings (a copy taken under LibraryLock, written outside it); close an open
-//           POP3 session; drop the mails still queued (the queue is never stored). The lock
-//           itself is never destroyed, so a thread still running at exit cannot trip over it.
+//           POP3 session; drop the mails still queued (the queue is never stored) and free the
+//           shared state unless a worker still runs. The lock itself is never destroyed, so a
+//           thread still running at exit cannot trip over it.
 //
 // LibraryMain returns 1 for every reason code, starts no thread and waits for none.
 #pragma once

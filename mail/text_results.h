@@ -19,7 +19,7 @@ namespace kestrom {
 inline void CopyToCallerBuffer(char* buffer, size_t capacity, std::string_view text) {
     if (!buffer || capacity == 0) return;
     const size_t length = text.size() < capacity - 1 ? text.size() : capacity - 1;
-    std::memcpy(buffer, text.data(), length);
+    if (length > 0) std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
 }
 

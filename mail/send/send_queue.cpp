@@ -14,11 +14,13 @@ struct SharedState {
     platform::ThreadHandle worker;
 };
 
-// Created on first use and never destroyed: a worker or watcher thread that is still running
-// while the process ends must not find it freed.
+// Reached only while LibraryLock is held. Created on first use; freed at unload only when no
+// worker is active, so a worker still running while the process ends never finds it freed.
+SharedState* shared_state = nullptr;
+
 SharedState& State() {
-    static SharedState* state = new SharedState;
-    return *state;
+    if (!shared_state) shared_state = new SharedState;
+    return *shared_state;
 }
 
 // std::mutex is constant-initialised and trivially destroyed here, so the lock exists before the
@@ -80,6 +82,17 @@ void SharedStateLock::KeepWorkerHandle(platform::ThreadHandle handle) {
 platform::ThreadHandle SharedStateLock::WorkerHandle() const { return State().worker; }
 
 void SharedStateLock::ReleaseWorkerHandle() { State().worker.Close(); }
+
+void ReleaseSharedStateAtUnload() {
+    std::lock_guard<std::mutex> hold(library_lock);
+    if (!shared_state) return;
+    if (shared_state->worker_active) {
+        std::deque<QueuedMail>().swap(shared_state->queue);
+        return;
+    }
+    delete shared_state;
+    shared_state = nullptr;
+}
 
 void ResetSharedState() {
     SharedStateLock lock;

@@ -20,8 +20,9 @@
 //   - The worker handle is the thread of the most recently started worker. KeepWorkerHandle
 //     releases the one held before; WorkerHandle returns a copy that stays waitable after the
 //     library releases its own (platform::ThreadHandle copies share the thread).
-//   - The state lives for the whole process and is never destroyed, so a worker still running
-//     while the process ends never touches freed memory.
+//   - The state lives until the library is unloaded. At unload it is freed only when no worker
+//     is active; otherwise only the queue is emptied, so a worker still running while the process
+//     ends takes no more mails and never touches freed memory.
 #pragma once
 
 #include <cstdint>
@@ -95,5 +96,8 @@ private:
 // For the library entry only: empties the queue and StatusText, clears the mark and releases the
 // worker handle, as at process attach. Settings are not touched. Takes LibraryLock itself.
 void ResetSharedState();
+// For the library entry only, last step of the unload: drops the queued mails and frees the
+// state unless a worker is active (see the contract above). Takes LibraryLock itself.
+void ReleaseSharedStateAtUnload();
 
 }  // namespace kestrom
