@@ -174,6 +174,12 @@ bool TpsFile::Open(uint32_t mode) {
     }
     read_only_ = (mode & 0x0F) == 0;
     if (!Attach(read_only_ ? "ro" : "rw")) return false;
+    // SQLite quietly opens a write-protected file for reading; that is a refused write access.
+    if (!read_only_ && sqlite3_db_readonly(conn_->Db(), schema_.c_str()) == 1) {
+        conn_->Detach(schema_);
+        conn_.reset();
+        return Fail(AccessDeniedErr, "the file is write-protected");
+    }
 
     if (!read_only_) conn_->Exec("PRAGMA " + schema_ + ".journal_mode=DELETE");
     sqlite3_stmt* raw = nullptr;
