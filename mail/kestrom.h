@@ -54,6 +54,32 @@ KS_EXPORT const char* KSMAILLASTERROR(void);
 // ---------------------------------------------------------------------------------------------
 // Mail-list family (mail/lists/): sending the mails of a mail-list file.
 // ---------------------------------------------------------------------------------------------
+// A mail-list file holds records of seven fields (sender, recipient, copy, blind copy, subject,
+// body, attachments), written double-quoted, comma-separated, CR LF after each record; line ends
+// only separate fields when it is read. Every open of a list is unshared: a list that another
+// holds open counts as missing.
+
+// Reads the list at `path` record by record: a record whose non-empty sender or recipient holds
+// no address is rejected (status text "Invalid FROM Address: ..." or "Invalid TO Address: ...",
+// the recipient named when both fail, a sent-log record when a log is set); every other record is
+// queued at once, taking the default sender when it has none and `attachments` when it has no
+// attachments of its own. When the queue is full, the call waits until the worker has taken a
+// mail. Then the send worker is started unless one is active. 1: this call started a worker;
+// 0: a worker was active already, none could be started, or the list could not be opened
+// (nothing queued, status text unchanged).
+KS_EXPORT int32_t KSSENDMAILFROMFILE(const char* path, const char* attachments);
+// Creates the file, or empties it, and makes it the current mail-list file: 1. 0 when it cannot
+// be opened for writing (the current mail-list file is kept).
+KS_EXPORT int32_t KSMAILCREATECSV(const char* path);
+// Makes an existing file the current mail-list file without opening it: 1. 0 for a path that
+// names no file (a folder, an empty path, "*" or "?" in it, a path ending in ":"); the current
+// one is kept.
+KS_EXPORT int32_t KSMAILSELECTCSV(const char* path);
+// Appends one record of the seven texts, each between double quotes, unescaped, to the current
+// mail-list file: 1. 0 when there is none, it no longer exists or it cannot be opened.
+KS_EXPORT int32_t KSMAILAPPENDCSV(const char* sender, const char* recipient, const char* copy,
+                                  const char* blind_copy, const char* subject, const char* body,
+                                  const char* attachments);
 
 // ---------------------------------------------------------------------------------------------
 // Settings family (mail/settings/): the settings record in memory; stored at unload.
