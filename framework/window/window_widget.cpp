@@ -754,10 +754,10 @@ void WindowWidget::SetOwnerDisabled(bool disabled) { setEnabled(!disabled); }
 
 WindowPlacement WindowWidget::Placement() const {
     WindowPlacement placement;
-    placement.x = units_.ToDluX(x());
-    placement.y = units_.ToDluY(y());
-    placement.w = units_.ToDluX(client_->width());
-    placement.h = units_.ToDluY(client_->height());
+    placement.x = x();
+    placement.y = y();
+    placement.w = client_->width();
+    placement.h = client_->height();
     placement.maximized = isMaximized();
     placement.minimized = isMinimized();
     return placement;
@@ -772,10 +772,10 @@ void WindowWidget::ApplyPlacement(const WindowPlacement& placement, bool with_si
         showMinimized();
         return;
     }
-    move(units_.X(placement.x), units_.Y(placement.y));
+    move(placement.x, placement.y);
     if (with_size && (def_.flags & RESIZABLE)) {
         const QSize extra = size() - client_->size();
-        resize(units_.X(placement.w) + extra.width(), units_.Y(placement.h) + extra.height());
+        resize(placement.w + extra.width(), placement.h + extra.height());
     }
 }
 

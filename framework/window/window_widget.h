@@ -27,7 +27,7 @@ namespace window {
 struct ListColumn;
 
 struct WindowPlacement {
-    int32_t x = 0, y = 0, w = 0, h = 0;  // dialog units; the client area's size
+    int32_t x = 0, y = 0, w = 0, h = 0;  // pixels: the window's position, the client area's size
     bool maximized = false;
     bool minimized = false;
 };

@@ -1,0 +1,180 @@
+// The report manager's pass over a real table: progress, the end of the view, Cancel, and
+// message 25 for an empty one.
+#include <gtest/gtest.h>
+
+#include "dictionary/dictionary.h"
+#include "framework/report/report_manager.h"
+#include "framework/window/automation.h"
+#include "framework/window/message_box_qt.h"
+#include "framework/window/window.h"
+#include "tests/support/tables_scratch.h"
+#include "tests/window/gui_test_support.h"
+
+namespace {
+
+using namespace window;
+using namespace framework;
+namespace automation = window::automation;
+
+enum : int32_t { THERMOMETER = 1, USERSTRING = 2, PCTTEXT = 3, CANCEL = 4 };
+
+thread_local uint8_t t_thermometer = 0;
+
+constexpr ControlDef kProgressControls[] = {
+    {.feq = THERMOMETER, .kind = ControlKind::Progress, .label = "?PROGRESS:THERMOMETER", .x = 15, .y = 15, .w = 111, .h = 12,
+     .use = [] { return UseByte(t_thermometer); }},
+    {.feq = USERSTRING, .kind = ControlKind::String, .label = "?PROGRESS:USERSTRING", .x = 0, .y = 3, .w = 141, .h = 10, .flags = CENTER},
+    {.feq = PCTTEXT, .kind = ControlKind::String, .label = "?PROGRESS:PCTTEXT", .x = 0, .y = 30, .w = 141, .h = 10, .flags = CENTER},
+    {.feq = CANCEL, .kind = ControlKind::Button, .label = "?PROGRESS:CANCEL", .x = 45, .y = 42, .w = 50, .h = 15, .text = "Cancel"},
+};
+constexpr WindowDef kProgressWindow{.caption = "Progress...", .w = 142, .h = 59, .controls = kProgressControls};
+
+// Stops at record `pause_at` until the test has pressed Cancel.
+std::atomic<int64_t> g_pause_at{0};
+std::atomic<bool> g_paused{false};
+std::atomic<bool> g_go_on{false};
+
+class CountingProcess : public PROCESSCLASS {
+public:
+    void TAKERECORD() override {
+        if (RECORDSPROCESSED == g_pause_at) {
+            g_paused = true;
+            while (!g_go_on) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+};
+
+struct PassResult {
+    uint8_t response = 0;
+    int64_t read = 0;
+    int64_t total = 0;
+    uint8_t thermometer = 0;
+    std::string percent_text;
+};
+
+class Pass : public REPORTMANAGER {
+public:
+    explicit Pass(Window& window) : window_(window) {}
+    uint8_t INIT() override {
+        if (uint8_t level = REPORTMANAGER::INIT()) return level;
+        RELATE_CUSTOMER->OPEN();
+        OPEN(window_);
+        window_.SetTimer(1);
+        process.INIT(CUSTOMER, RELATE_CUSTOMER, PCTTEXT, t_thermometer, 0);
+        window_.SetCaption("Processing Records");
+        window_.SetText(PCTTEXT, "0% Completed");
+        ADDITEM(process);
+        ADDCLOSECONTROL(CANCEL, REQUESTCANCELLED);
+        SLICE_MS = 0;  // one record a timer event
+        return LEVEL_BENIGN;
+    }
+    uint8_t KILL() override {
+        if (uint8_t level = REPORTMANAGER::KILL()) return level;
+        result.percent_text = window_.Text(PCTTEXT);
+        RELATE_CUSTOMER->CLOSE();
+        return LEVEL_BENIGN;
+    }
+    CountingProcess process;
+    PassResult result;
+
+private:
+    Window& window_;
+};
+
+class ReportTest : public testing::Test {
+protected:
+    void SetUp() override { UseQtMessageBoxes(); }
+    void TearDown() override { platform::SetMessageBoxProvider(nullptr); }
+
+    // Runs a pass over `customers` customers; `driver` acts while it runs.
+    PassResult RunPass(int customers, const std::function<void()>& driver = {}) {
+        PassResult result;
+        gui_test::RunProgram(
+            [&] {
+                GLOBALERRORS.INIT();
+                DCTINIT();
+                RELATE_CUSTOMER->OPEN();
+                for (int i = 1; i <= customers; ++i) {
+                    CUSTOMER.Clear();
+                    CUS.CUSNUM = i;
+                    EXPECT_TRUE(CUSTOMER.Add());
+                }
+                RELATE_CUSTOMER->CLOSE();
+                {
+                    Window window(kProgressWindow);
+                    Pass pass(window);
+                    result = pass.result;
+                    result.response = pass.RUN();
+                    result.percent_text = pass.result.percent_text;
+                    result.read = pass.process.RECORDSPROCESSED;
+                    result.total = pass.process.RECORDSTOPROCESS;
+                    result.thermometer = t_thermometer;
+                }
+                DCTKILL();
+            },
+            driver);
+        return result;
+    }
+    tables_test::ScratchFolder folder;
+};
+
+TEST_F(ReportTest, APassReadsEveryRecordAndShowsItsProgress) {
+    g_pause_at = 0;
+    const PassResult result = RunPass(40);
+    EXPECT_EQ(result.response, REQUESTCOMPLETED);
+    EXPECT_EQ(result.read, 40);
+    EXPECT_EQ(result.total, 40);
+    EXPECT_EQ(result.thermometer, 100);
+    EXPECT_EQ(result.percent_text, "100% Complete");
+}
+
+TEST_F(ReportTest, ProgressMovesWithTheRecordsRead) {
+    // One record a timer event: while record 10 is being read, the window shows 9 of 40 read.
+    g_pause_at = 10;
+    g_paused = false;
+    g_go_on = false;
+    std::string text_at_pause, bar_at_pause, caption;
+    const PassResult result = RunPass(40, [&] {
+        while (!g_paused) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int32_t id = automation::WaitForWindow("Processing Records");
+        caption = automation::Caption(id);
+        text_at_pause = automation::Read(id, "?PROGRESS:PCTTEXT");
+        bar_at_pause = automation::Read(id, "?PROGRESS:THERMOMETER");
+        g_go_on = true;
+    });
+    EXPECT_EQ(caption, "Processing Records");
+    EXPECT_EQ(text_at_pause, "22% Complete");
+    EXPECT_EQ(bar_at_pause, "22");
+    EXPECT_EQ(result.read, 40);
+}
+
+TEST_F(ReportTest, CancelEndsThePassBetweenTwoReads) {
+    g_pause_at = 3;
+    g_paused = false;
+    g_go_on = false;
+    const PassResult result = RunPass(40, [&] {
+        while (!g_paused) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const int32_t id = automation::WaitForWindow("Processing Records");
+        EXPECT_TRUE(automation::Press(id, "?PROGRESS:CANCEL"));
+        g_go_on = true;
+    });
+    EXPECT_EQ(result.response, REQUESTCANCELLED);
+    EXPECT_EQ(result.read, 3);
+}
+
+TEST_F(ReportTest, AnEmptyTableShowsMessage25AndCloses) {
+    g_pause_at = 0;
+    automation::Box box;
+    const PassResult result = RunPass(0, [&] {
+        auto shown = automation::WaitForMessageBox();
+        ASSERT_TRUE(shown);
+        box = *shown;
+        EXPECT_TRUE(automation::AnswerMessageBox(shown->id, platform::IDOK));
+    });
+    EXPECT_EQ(box.title, "No Records");
+    EXPECT_EQ(box.text, "There are no records available to process.");
+    EXPECT_EQ(result.read, 0);
+    EXPECT_EQ(result.response, REQUESTCANCELLED);
+}
+
+}  // namespace
