@@ -49,7 +49,8 @@ using FileSearch = std::function<std::vector<std::string>(std::string_view item)
 bool ApplyEmbedDirective(std::string& body, std::string& attachments, const FileSearch& search);
 
 // A picture source that is not an "http:" address, as a file path: a leading "file://" is
-// removed (leaving the absolute path of a file URL), every "%20" becomes a blank, and a relative
+// removed (leaving the absolute path of a file URL), every "\" becomes "/" (bodies written with
+// the other separator keep working), every "%20" becomes a blank, and a relative
 // path is put after `base_folder` (the body file's folder, or the program's folder), which ends
 // in "/" or is empty.
 [[nodiscard]] std::string PictureSourceToPath(std::string_view source, std::string_view base_folder);

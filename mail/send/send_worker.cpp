@@ -141,6 +141,7 @@ void WorkerRun::Failed() {
 }
 
 void WorkerRun::Aborted() {
+    ReleaseObjects();
     SetMailStatus(abort_text_);
     bool show = false;
     {
@@ -159,8 +160,19 @@ void WorkerRun::Aborted() {
 
 int32_t SendWorker(int32_t /*parameter*/) {
     WorkerRun run;
-    run.Start();
-    while (run.HandleNextMail()) {
+    // An exception (in practice only an allocation failure) must not end the thread while its
+    // mark is set: the queue would never be taken again. The run goes on with the next mail.
+    try {
+        run.Start();
+    } catch (const std::exception&) {
+    }
+    while (true) {
+        bool more = true;
+        try {
+            more = run.HandleNextMail();
+        } catch (const std::exception&) {
+        }
+        if (!more) break;
     }
     if (run.ExitCode() == 1) WorkerPause();
     return run.ExitCode();

@@ -1,5 +1,10 @@
 // Mails sent through the real library to a real SMTP server, each received message read back by
 // Python's email package: headers, envelope, structure, embedded pictures and attachments.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <regex>
 
@@ -146,6 +151,32 @@ TEST_F(SendDelivery, SecurityModes) {
         EXPECT_EQ(received[0].tls, c.tls) << c.name;
         EXPECT_EQ(Parse(received[0])["header:subject"], c.name);
     }
+}
+
+// SSL on port 465 is TLS from the first byte; the server must listen on 465 itself.
+TEST_F(SendDelivery, ImplicitTlsOnPort465) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1;  // as the server does, so a connection of an earlier run in TIME_WAIT
+    ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);  // does not count
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(465);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bindable = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    if (!bindable) GTEST_SKIP() << "port 465 cannot be bound here";
+
+    SmtpServerOptions options{SmtpServerOptions::Mode::ImplicitTls, "user3", "secret3"};
+    options.port = 465;
+    SmtpServer server(options);
+    START_SERVER(server);
+    KSSETMAILSERVER("127.0.0.1", 465);
+    KSSETMAILSECURITY("user3", "secret3", 1, 1);
+    ASSERT_EQ(SendWait(Mail{}), 1) << LastError();
+    const auto received = server.WaitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(received[0].tls);
+    EXPECT_EQ(received[0].auth_user, "user3");
 }
 
 TEST_F(SendDelivery, HtmlBodyFileWithPicturesAndAttachments) {

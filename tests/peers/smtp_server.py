@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Loopback SMTP server for the tests (aiosmtpd; run it with Debian's /usr/bin/python3).
 
-Listens on 127.0.0.1 on a port the system picks and writes that port into --ready-file once it
+Listens on 127.0.0.1 on a port the system picks (or --port) and writes that port into --ready-file once it
 accepts connections. Every message it accepts is saved in --dir as NNNN.eml (the bytes as
 received, dot-stuffing removed) and then NNNN.json with the envelope:
     {"mail_from": "...", "rcpt_tos": ["...", ...], "auth_user": "..." or null, "tls": true/false}
@@ -89,7 +89,7 @@ async def serve(args):
         options["require_starttls"] = True
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
-        lambda: SMTP(handler, loop=loop, **options), host="127.0.0.1", port=0,
+        lambda: SMTP(handler, loop=loop, **options), host="127.0.0.1", port=args.port,
         ssl=context if args.mode == "tls" else None)
     port = server.sockets[0].getsockname()[1]
     write_atomically(args.ready_file, str(port).encode("ascii"))
@@ -110,6 +110,7 @@ def main():
     parser.add_argument("--auth")
     parser.add_argument("--reject-auth", action="store_true")
     parser.add_argument("--drop-in-data", action="store_true")
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     if args.mode != "plain" and not (args.cert and args.key):
         parser.error("--cert and --key are needed for TLS")

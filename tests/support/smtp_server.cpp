@@ -190,6 +190,7 @@ bool SmtpServer::Start() {
   }
   if (options_.reject_auth) argv.push_back("--reject-auth");
   if (options_.drop_in_data) argv.push_back("--drop-in-data");
+  if (options_.port != 0) argv.insert(argv.end(), {"--port", std::to_string(options_.port)});
 
   pid_ = Spawn(argv, folder_ + "/server.log");
   if (pid_ < 0) {

@@ -36,6 +36,8 @@ struct SmtpServerOptions {
   std::string auth_password{};
   bool reject_auth = false;   // AUTH required and always refused (535)
   bool drop_in_data = false;  // the connection is dropped once the data arrived, no reply
+  int port = 0;               // 0: a free port the system picks; else this port (465 and the
+                              // like need the right to bind it)
 };
 
 struct ReceivedMail {
