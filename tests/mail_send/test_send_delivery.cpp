@@ -113,14 +113,38 @@ TEST_F(SendDelivery, ReplyToIsTheSenderWithoutSettingAndPortZeroBecomes25InTheSe
     auto summary = Parse(server.WaitForMessages(1).at(0));
     EXPECT_EQ(summary["header:reply-to"], "Shop <shop@example.com>");
 
-    // A set server with port 0 is sent to port 25, and 25 is what the settings then hold.
+    // A set server with port 0 is sent to port 25, and 25 is what the settings then hold; the
+    // same for a proxy with port 0, which becomes 80 while its name stays as it was.
     KSSETMAILSERVER("127.0.0.1", 0);
-    KSMAILSUCCESSDISPLAY(0);
-    SendWait(mail);  // nothing listens on 25 here, or something else does: either way, port 25
+    KSSETMAILPROXY("proxy.invalid", 0);
+    SendWait(mail);  // whether anything listens on port 25 here does not matter
     char name[128] = {};
     int32_t port = -1;
     KSGETMAILSERVER(name, &port);
     EXPECT_EQ(port, 25);
+    KSGETMAILPROXY(name, &port);
+    EXPECT_STREQ(name, "proxy.invalid");
+    EXPECT_EQ(port, 80);
+}
+
+TEST_F(SendDelivery, Utf16BodyFileArrivesAsItsText) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    const std::u16string text = u"Gr\u00fc\u00dfe, 5 \u20ac\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    Mail mail;
+    mail.body = folder_.Write("body.txt", bytes);
+    ASSERT_EQ(SendWait(mail), 1) << LastError();
+    auto summary = Parse(server.WaitForMessages(1).at(0));
+    EXPECT_EQ(summary["structure"], "text/plain");
+    std::string received = summary["part:0:text"];  // UTF-8 as parsed; line ends as decoded
+    received.erase(std::remove(received.begin(), received.end(), '\r'), received.end());
+    EXPECT_EQ(received, "Gr\xC3\xBC\xC3\x9F" "e, 5 \xE2\x82\xAC\n");
 }
 
 TEST_F(SendDelivery, SecurityModes) {
@@ -135,6 +159,7 @@ TEST_F(SendDelivery, SecurityModes) {
     } cases[] = {
         {"AUTH on plain SMTP", {SmtpServerOptions::Mode::Plain, "user1", "secret1"}, 1, 0, false},
         {"STARTTLS with AUTH", {SmtpServerOptions::Mode::StartTls, "user2", "secret2"}, 1, 1, true},
+        {"SSL without an account has no effect", {SmtpServerOptions::Mode::Plain}, 0, 1, false},
     };
     for (const auto& c : cases) {
         SmtpServer server(c.options);
