@@ -1,0 +1,12 @@
+// Cyclane: the unattended task runner. Started without arguments in the invoicing application's
+// working folder, it sends the prepared mail lists, empties the Temp folder and ends.
+#include "taskrunner/startup/program_startup.h"
+#include "taskrunner/task_run.h"
+
+int main() {
+    return startup::RunProgram("Cyclane.INI",
+                               {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
+                                DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE,
+                                DictionaryTable::INVOICEMDL},
+                               Main);
+}

@@ -1,0 +1,169 @@
+#include "taskrunner/task_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "brastel/brastel.h"
+#include "framework/report/process_class.h"
+#include "framework/report/report_manager.h"
+#include "framework/window/window.h"
+#include "mail/kestrom.h"
+#include "platform/paths.h"
+#include "taskrunner/startup/program_startup.h"
+
+char XFILENAME[PATH_MAX] = "";
+char XATTACHMENT[20] = "";
+char SENDADMINMAIL[1] = {' '};
+char INVNUM[20] = "";
+char TASKPRINT[1] = {' '};
+char SCREENNAME[45] = "";
+char COUNT[1] = {' '};
+
+namespace {
+
+using namespace window;
+
+enum : int32_t {
+    PROGRESS_THERMOMETER_CTL = 1,
+    PROGRESS_USERSTRING_CTL = 2,
+    PROGRESS_PCTTEXT_CTL = 3,
+    PROGRESS_CANCEL_CTL = 4,
+};
+
+constexpr ControlDef kProgressControls[] = {
+    {.feq = PROGRESS_THERMOMETER_CTL, .kind = ControlKind::Progress, .label = "?PROGRESS:THERMOMETER",
+     .x = 15, .y = 15, .w = 111, .h = 12},
+    {.feq = PROGRESS_USERSTRING_CTL, .kind = ControlKind::String, .label = "?PROGRESS:USERSTRING",
+     .x = 0, .y = 3, .w = 141, .h = 10, .flags = CENTER},
+    {.feq = PROGRESS_PCTTEXT_CTL, .kind = ControlKind::String, .label = "?PROGRESS:PCTTEXT",
+     .x = 0, .y = 30, .w = 141, .h = 10, .flags = CENTER},
+    {.feq = PROGRESS_CANCEL_CTL, .kind = ControlKind::Button, .label = "?PROGRESS:CANCEL",
+     .x = 45, .y = 42, .w = 50, .h = 15, .text = "Cancel"},
+};
+
+constexpr WindowDef PROGRESSWINDOW{.caption = "Progress...", .w = 142, .h = 59, .controls = kProgressControls};
+
+// How long the wait for the mail library sleeps between two looks at its status: short enough
+// to go on at once when the last mail is done, long enough to leave the library's lock and a
+// processor core to the worker that sends the mails.
+constexpr auto kStatusPollInterval = std::chrono::milliseconds(10);
+
+std::string WorkingFolder() {
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer)) return ".";
+    return platform::ShortPath(buffer);
+}
+
+// Copies `text` into a fixed text variable, cut to fit with its terminating zero.
+template <size_t N>
+void Assign(char (&variable)[N], const std::string& text) {
+    const size_t length = std::min(text.size(), N - 1);
+    std::memcpy(variable, text.data(), length);
+    variable[length] = '\0';
+}
+
+class ThisWindow : public framework::REPORTMANAGER {
+public:
+    ThisWindow(Window& progress_window, framework::PROCESSCLASS& process, uint8_t& thermometer)
+        : progress_window_(progress_window), process_(process), thermometer_(thermometer) {}
+
+    uint8_t INIT() override;
+    uint8_t KILL() override;
+    uint8_t TAKEWINDOWEVENT() override;
+
+private:
+    void HandOverMailList(const std::string& folder, const char* name);
+
+    Window& progress_window_;
+    framework::PROCESSCLASS& process_;
+    uint8_t& thermometer_;
+    bool files_opened_ = false;
+};
+
+uint8_t ThisWindow::INIT() {
+    GLOBALERRORS.SETPROCEDURENAME("Main");
+    REQUEST = framework::GLOBALREQUEST;
+    const uint8_t level = REPORTMANAGER::INIT();
+    if (level != framework::LEVEL_BENIGN) return level;
+    SETVCRREQUEST(framework::VCRREQUEST);
+    framework::GLOBALREQUEST = 0;
+    framework::GLOBALRESPONSE = 0;
+
+    RELATE_CONFIG->OPEN();
+    RELATE_CUSTOMER->SETOPENRELATED();
+    RELATE_CUSTOMER->OPEN();
+    files_opened_ = true;
+    OPEN(progress_window_);
+    CONFIG.Set();
+    ACCESS_CONFIG->NEXT();
+
+    const std::string folder = WorkingFolder();
+    HandOverMailList(folder, "/Sendinv.csv");
+    HandOverMailList(folder, "/Sendrem.csv");
+    while (KSMAILSTATUS() != 0) std::this_thread::sleep_for(kStatusPollInterval);
+
+    char FILESPEC[PATH_MAX];
+    Assign(FILESPEC, folder + "/Temp/*.*");
+    KSDELETE(FILESPEC, 0, 0);
+
+    INIMGR.FETCH("Main", progress_window_);
+    progress_window_.SetTimer(10);
+    process_.INIT(CUSTOMER, RELATE_CUSTOMER, PROGRESS_PCTTEXT_CTL, thermometer_, 0);
+    progress_window_.SetCaption("Processing Records");
+    progress_window_.SetText(PROGRESS_PCTTEXT_CTL, "0% Completed");
+    ADDITEM(process_);
+    progress_window_.SetText(PROGRESS_USERSTRING_CTL, "");
+    ADDCLOSECONTROL(PROGRESS_CANCEL_CTL, framework::REQUESTCANCELLED);
+    CUSTOMER.Send("QUICKSCAN=on");
+    SETALERTS();
+    return framework::LEVEL_BENIGN;
+}
+
+void ThisWindow::HandOverMailList(const std::string& folder, const char* name) {
+    Assign(XFILENAME, folder + name);
+    XATTACHMENT[0] = '\0';
+    KSSENDMAILFROMFILE(XFILENAME, XATTACHMENT);
+}
+
+uint8_t ThisWindow::KILL() {
+    const uint8_t level = REPORTMANAGER::KILL();
+    if (level != framework::LEVEL_BENIGN) return level;
+    if (files_opened_) {
+        RELATE_CONFIG->CLOSE();
+        RELATE_CUSTOMER->CLOSE();
+    }
+    if (OPENED()) INIMGR.UPDATE("Main", progress_window_);
+    GLOBALERRORS.SETPROCEDURENAME();
+    return level;
+}
+
+uint8_t ThisWindow::TAKEWINDOWEVENT() {
+    // Without a customer the pass has nothing to go through and the window closes at once: the
+    // run is unattended, so the framework's "No Records" message would hold it with nobody there
+    // to answer.
+    if (framework::EVENT() == EventCode::OpenWindow && CUSTOMER.Records() == 0) {
+        RESPONSE = framework::REQUESTCOMPLETED;
+        POST(EventCode::CloseWindow);
+        return WINDOWMANAGER::TAKEWINDOWEVENT();
+    }
+    return REPORTMANAGER::TAKEWINDOWEVENT();
+}
+
+}  // namespace
+
+void Main() {
+    uint8_t PROGRESS_THERMOMETER = 0;
+    Window progress_window(PROGRESSWINDOW);
+    progress_window.SetUse(PROGRESS_THERMOMETER_CTL, UseByte(PROGRESS_THERMOMETER));
+    {
+        framework::PROCESSCLASS THISPROCESS;
+        ThisWindow THISWINDOW(progress_window, THISPROCESS, PROGRESS_THERMOMETER);
+        framework::GLOBALRESPONSE = THISWINDOW.RUN();
+    }
+    progress_window.CLOSE();
+}
