@@ -316,8 +316,10 @@ bool TpsFile::Create() {
     for (size_t i = 0; i < def_.memos.size(); ++i) records += ", " + Col("m", i) + " BLOB";
     for (size_t i = 0; i < def_.keys.size(); ++i) records += ", " + Col("k", i);
     records += ")";
+    // A new file is in journal mode DELETE already; an existing one another program is making
+    // may be locked, which is no reason to fail here.
+    conn_->Exec("PRAGMA " + s + ".journal_mode=DELETE");
     std::vector<std::string> sql = {
-        "PRAGMA " + s + ".journal_mode=DELETE",
         "BEGIN",
         "CREATE TABLE IF NOT EXISTS " + s + ".meta (name TEXT PRIMARY KEY, value TEXT)",
         "INSERT OR IGNORE INTO " + s + ".meta VALUES ('layout', '" + Signature(def_) + "')",

@@ -84,11 +84,17 @@ int FILEMANAGER::OPEN() {
     }
     bool ok = FILE->Open(OPENMODE);
     if (!ok && tables::ErrorCode() == tables::FileNotFoundErr && CREATE) {
+        // Another program may be making the file at the same moment: then it can be opened.
         if (!FILE->Create()) {
-            Report(Msg::CreateFailed);
-            return Level::Fatal;
+            const int code = tables::ErrorCode();
+            const std::string detail = tables::FileError();
+            if (!FILE->Open(OPENMODE)) {
+                tables::SetError(code, FILE->Name(), detail);
+                Report(Msg::CreateFailed);
+                return Level::Fatal;
+            }
         }
-        ok = FILE->Open(OPENMODE);
+        ok = FILE->IsOpen() || FILE->Open(OPENMODE);
     }
     if (!ok && tables::ErrorCode() == tables::AccessDeniedErr) {
         FILE->Send("Recover=" + std::to_string(LOCKRECOVER));
@@ -111,7 +117,8 @@ int FILEMANAGER::TRYOPEN() {
         return Level::Benign;
     }
     bool ok = FILE->Open(OPENMODE);
-    if (!ok && tables::ErrorCode() == tables::FileNotFoundErr && CREATE && FILE->Create()) {
+    if (!ok && tables::ErrorCode() == tables::FileNotFoundErr && CREATE) {
+        FILE->Create();
         ok = FILE->Open(OPENMODE);
     }
     if (!ok && tables::ErrorCode() == tables::AccessDeniedErr) {

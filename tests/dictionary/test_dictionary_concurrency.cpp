@@ -1,0 +1,87 @@
+// Several threads and processes numbering and adding customers in one table at once.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "dictionary_fixture.h"
+
+namespace {
+
+constexpr int kEach = 40;
+
+bool AddCustomers(int count, const char* company) {
+    bool ok = RELATE_CUSTOMER->OPEN() == Level::Benign;
+    for (int i = 0; ok && i < count; ++i) {
+        ok = ACCESS_CUSTOMER->PRIMERECORD() == Level::Benign;
+        CUS.COMPANY = company;
+        CUS.ACTIVE = "No";
+        CUS.STATTYPE = "Paper";
+        CUS_CUSNOTES = company;
+        ok = ok && ACCESS_CUSTOMER->INSERT() == Level::Benign;
+    }
+    RELATE_CUSTOMER->CLOSE();
+    return ok;
+}
+
+// Every customer number 1..n exactly once, every record whole, and the file sound.
+void ExpectNumbers1ToN(const std::filesystem::path& folder, int n) {
+    ASSERT_EQ(RELATE_CUSTOMER->OPEN(), Level::Benign);
+    std::set<int32_t> numbers;
+    CUSTOMER.Set(CUS_Keycusnum);
+    while (ACCESS_CUSTOMER->NEXT() == Level::Benign) {
+        numbers.insert(CUS.CUSNUM);
+        EXPECT_EQ(CUS_CUSNOTES.Value().substr(0, 4), std::string(CUS.COMPANY.Value()).substr(0, 4));
+    }
+    EXPECT_EQ(CUSTOMER.Records(), n);
+    EXPECT_EQ(static_cast<int>(numbers.size()), n);
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), n);
+    RELATE_CUSTOMER->CLOSE();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((folder / "CUSTOMER.TPS").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string result;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** v, char**) {
+            *static_cast<std::string*>(out) += v[0] ? v[0] : "";
+            return 0;
+        },
+        &result, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(result, "ok");
+}
+
+TEST_F(DictionaryTest, TwoThreadsWithTheirOwnManagersNumberCustomersWithoutClashing) {
+    std::atomic<int> failures{0};
+    auto worker = [&](const char* company) {
+        DCTINIT();
+        if (!AddCustomers(kEach, company)) ++failures;
+        DCTKILL();
+    };
+    std::thread a(worker, "aaaa thread");
+    std::thread b(worker, "bbbb thread");
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    ExpectNumbers1ToN(folder.Path(), 2 * kEach);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(DictionaryTest, TwoProcessesAndAThreadShareTheCustomerTable) {
+    ASSERT_TRUE(AddCustomers(1, "mine"));  // the table exists before the others start
+    tables_test::ChildProcess p1({DICTIONARY_PEER, folder.Path().string(), std::to_string(kEach)});
+    tables_test::ChildProcess p2({DICTIONARY_PEER, folder.Path().string(), std::to_string(kEach)});
+    ASSERT_TRUE(p1.Started());
+    ASSERT_TRUE(p2.Started());
+    EXPECT_TRUE(AddCustomers(kEach, "mine"));
+    EXPECT_EQ(p1.ReadLine(60000), "done");
+    EXPECT_EQ(p2.ReadLine(60000), "done");
+    EXPECT_EQ(p1.Wait(10000), 0);
+    EXPECT_EQ(p2.Wait(10000), 0);
+    ExpectNumbers1ToN(folder.Path(), 3 * kEach + 1);
+}
+
+}  // namespace
+
