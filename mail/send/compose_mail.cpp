@@ -99,7 +99,6 @@ MailOutcome WorkerRun::ComposeAndSend() {
     configuration_ = messaging::CreateConfiguration();
     if (!configuration_) return AbortWith("Unable to initialize Kestrom Configuration");
 
-    DeliverySettings delivery;
     if (saving_) {
         stream_ = messaging::CreateStream();
         if (!stream_) return AbortWith("Unable to initialize Kestrom Connection");
@@ -107,7 +106,7 @@ MailOutcome WorkerRun::ComposeAndSend() {
         WorkerPause();
         if (!opened) return MailOutcome::Dropped;
     }
-    delivery = TakeDeliverySettings(mail_);
+    const DeliverySettings delivery = TakeDeliverySettings(mail_);
     if (saving_) static_cast<void>(stream_->SetCharset(delivery.code_page));
     reply_to_ = delivery.reply_to;
 
