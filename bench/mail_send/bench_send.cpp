@@ -204,6 +204,8 @@ int main(int argc, char** argv) {
 
     platform::SetMessageBoxProvider(nullptr);
     server.Stop();
+    // Unloading stores the settings into the temporary home; remove it only after that.
+    dlclose(handle);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;
