@@ -11,6 +11,8 @@
 // folder, so its settings never touch the user's own. Usage: bench_mail_send [mails]
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -166,12 +168,8 @@ void MeasureMemory(const Library& lib, Stopwatch& watch, int mails, const std::s
                 mb(peaks[0]), mb(peaks[1]), mails, mb(peaks[2]));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunBench(int argc, char** argv, const std::string& folder) {
     const int mails = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    char pattern[] = "/tmp/bench-send-XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
     const std::string config = folder + "/home/.config";
     std::filesystem::create_directories(config);
     ::setenv("HOME", (folder + "/home").c_str(), 1);
@@ -204,9 +202,24 @@ int main(int argc, char** argv) {
 
     platform::SetMessageBoxProvider(nullptr);
     server.Stop();
-    // Unloading stores the settings into the temporary home; remove it only after that.
-    dlclose(handle);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char pattern[] = "/tmp/bench-send-XXXXXX";
+    if (!::mkdtemp(pattern)) return 2;
+    const std::string folder = pattern;
+    // The library stores its settings into the temporary home when the process ends, so the
+    // work runs in a child and the folder is removed once that child is gone.
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) std::exit(RunBench(argc, argv, folder));
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0) {
+    }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    return 0;
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
