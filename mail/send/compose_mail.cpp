@@ -104,7 +104,7 @@ MailOutcome WorkerRun::ComposeAndSend() {
         if (!stream_) return AbortWith("Unable to initialize Kestrom Connection");
         const Status opened = stream_->Open();
         WorkerPause();
-        if (!opened) return MailOutcome::Dropped;
+        if (!opened) return Fail(opened);
     }
     const DeliverySettings delivery = TakeDeliverySettings(mail_);
     if (saving_) static_cast<void>(stream_->SetCharset(delivery.code_page));
@@ -116,7 +116,7 @@ MailOutcome WorkerRun::ComposeAndSend() {
     SetConfigurationFields(configuration_->GetFields(), delivery);
     const Status updated = configuration_->GetFields().Update();
     WorkerPause();
-    if (!updated) return MailOutcome::Dropped;
+    if (!updated) return Fail(updated);
     message_->SetConfiguration(configuration_);
 
     messaging::Fields& fields = message_->GetFields();
@@ -178,7 +178,7 @@ MailOutcome WorkerRun::PrepareBody(std::string& body, bool& html) {
     });
 
     const std::string base = loaded.folder.empty() ? platform::ProgramFolder() + "/" : loaded.folder;
-    Status content_id_status;
+    Status picture_status;
     PictureHooks hooks{
         [](const std::string& path) { return platform::FileExists(path); },
         [this](const std::string& text) { ReportSendError(text); },
@@ -186,17 +186,20 @@ MailOutcome WorkerRun::PrepareBody(std::string& body, bool& html) {
             messaging::RelatedBodyPart related =
                 message_->AddRelatedBodyPart(source, reference, messaging::kRefTypeId);
             WorkerPause();
-            if (!related.status || !related.part) return AddPictureResult::PartRefused;
-            content_id_status = related.part->GetFields().SetItem(messaging::kContentIdField,
+            if (!related.status || !related.part) {
+                picture_status = related.status ? Status::Failure("Could not add " + source)
+                                                : related.status;
+                return AddPictureResult::PartRefused;
+            }
+            picture_status = related.part->GetFields().SetItem(messaging::kContentIdField,
                                                                   "<" + reference + ">");
-            if (!content_id_status) return AddPictureResult::ContentIdRefused;
+            if (!picture_status) return AddPictureResult::ContentIdRefused;
             static_cast<void>(related.part->GetFields().Update());
             return AddPictureResult::Added;
         }};
     switch (EmbedLinkedPictures(body, base, hooks)) {
         case EmbedResult::Done: return MailOutcome::Continue;
-        case EmbedResult::DropMail: return MailOutcome::Dropped;
-        case EmbedResult::FailMail: return Fail(content_id_status);
+        case EmbedResult::FailMail: return Fail(picture_status);
     }
     return MailOutcome::Continue;
 }

@@ -188,7 +188,7 @@ EmbedResult EmbedLinkedPictures(std::string& body, std::string_view base_folder,
         const std::string reference = PictureReferenceName(source);
         switch (hooks.add(source, reference)) {
             case AddPictureResult::Added: break;
-            case AddPictureResult::PartRefused: return EmbedResult::DropMail;
+            case AddPictureResult::PartRefused:
             case AddPictureResult::ContentIdRefused: return EmbedResult::FailMail;
         }
 

@@ -75,12 +75,11 @@ struct PictureHooks {
 
 enum class EmbedResult {
     Done,      // every link found up to the end (or up to a tag that ends the scan) handled
-    DropMail,  // a related part was refused
-    FailMail,  // a Content-ID was refused
+    FailMail,  // a related part or its Content-ID was refused: the mail fails with a report
 };
 
 // Embeds the pictures an HTML body links to. `base_folder` is where relative sources live (ends
-// in "/"). On DropMail / FailMail the body is left part way through and must not be used.
+// in "/"). On FailMail the body is left part way through and must not be used.
 EmbedResult EmbedLinkedPictures(std::string& body, std::string_view base_folder,
                                 const PictureHooks& hooks);
 

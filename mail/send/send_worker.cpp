@@ -108,7 +108,6 @@ bool WorkerRun::HandleNextMail() {
         case MailOutcome::Continue:
         case MailOutcome::Sent: Sent(); return true;
         case MailOutcome::Failed: Failed(); return true;
-        case MailOutcome::Dropped: return true;
         case MailOutcome::Abort: Aborted(); return false;
     }
     return true;

@@ -17,7 +17,6 @@ enum class MailOutcome {
     Continue, // a step is done and the mail goes on
     Sent,
     Failed,   // reported with the mail status, or the component's description of the failed call
-    Dropped,  // the stream would not open, the configuration or a related part was refused
     Abort,    // a messaging object could not be created: the run ends and the queue is dropped
 };
 

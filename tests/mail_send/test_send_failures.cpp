@@ -304,3 +304,28 @@ TEST_F(SendFailures, TheWholeDefaultSenderIsQueuedAndANullSenderTakesItToo) {
     EXPECT_EQ(received[0].mail_from, long_sender);
     EXPECT_EQ(received[1].mail_from, long_sender);
 }
+
+// A picture that cannot be fetched fails its mail with a report; the mail is never lost unseen.
+TEST_F(SendFailures, APictureThatCannotBeFetchedFailsTheMailWithAReport) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    KSMAILERRORDISPLAY(1);
+    const std::string body = folder_.Write(
+        "body.html", "<p>x</p><img src=\"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/logo.gif\">");
+    Mail mail;
+    mail.body = body;
+    mail.subject = "picture from nowhere";
+    EXPECT_EQ(SendWait(mail), 0);
+    const std::string status = LastError();
+    EXPECT_NE(status, "");
+    EXPECT_NE(status, kSent);
+    const auto boxes = boxes_.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, kErrorTitle);
+    const auto log = SentLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].fields[4], "picture from nowhere");
+    EXPECT_EQ(log[0].fields[6], status);
+    EXPECT_TRUE(server.WaitForMessages(1, 300).empty());
+}

@@ -218,10 +218,10 @@ TEST(SendHtmlBody, LinkedPicturesAreEmbeddedAndRewritten) {
     }
 }
 
-TEST(SendHtmlBody, RefusedPartDropsAndRefusedContentIdFails) {
+TEST(SendHtmlBody, ARefusedPartOrContentIdFailsTheMail) {
     TempFolder dir;
     dir.File("logo.gif");
-    for (auto [answer, result] : {std::pair{AddPictureResult::PartRefused, EmbedResult::DropMail},
+    for (auto [answer, result] : {std::pair{AddPictureResult::PartRefused, EmbedResult::FailMail},
                                   std::pair{AddPictureResult::ContentIdRefused, EmbedResult::FailMail}}) {
         Embedding embedding;
         embedding.answer = answer;
