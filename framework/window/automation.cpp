@@ -84,7 +84,7 @@ int32_t WaitForWindow(const std::string& caption, int32_t thread, int timeout_ms
     int32_t found = 0;
     Poll(timeout_ms, [&] {
         for (WindowWidget* widget : WindowWidget::All()) {
-            if (widget->Caption() == caption && (thread == 0 || widget->owner_thread() == thread)) {
+            if (widget->isVisible() && widget->Caption() == caption && (thread == 0 || widget->owner_thread() == thread)) {
                 found = widget->id();
                 return true;
             }

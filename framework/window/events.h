@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace window {
 
@@ -47,6 +48,10 @@ struct Event {
     int32_t field = 0;   // control number; 0 for a window event
     int32_t window = 0;  // window id; 0 for the receiving thread's top window
     int32_t key = 0;     // the key of an AlertKey event
+    // An Accepted event of a control that takes input carries what the control held when the
+    // user accepted it, so a redisplay before the owner gets to the event loses nothing.
+    bool has_value = false;
+    std::string value{};
 
     bool IsWindowEvent() const { return static_cast<int32_t>(code) >= 0x200; }
 };

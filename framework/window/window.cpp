@@ -71,7 +71,9 @@ bool Window::OPEN() {
     under_ = TopThreadWindow();
     if (under_) WithWidget(under_->id_, [](WindowWidget& widget) { widget.SetOwnerDisabled(true); });
     PushThreadWindow(this);
+    // The window shows its variables from the moment it appears.
     DISPLAY();
+    WithWidget(id_, [](WindowWidget& widget) { widget.ShowWindow(); });
     return true;
 }
 
@@ -155,18 +157,26 @@ void Window::UPDATE(int32_t feq) {
         for (int32_t f : wanted) texts.push_back(widget.ValueOf(f));
     });
     if (texts.size() != wanted.size()) return;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        const ControlDef* control = Control(wanted[i]);
-        const UseBinding& binding = uses_[wanted[i]];
-        std::optional<Value> value;
-        switch (control->kind) {
-            case ControlKind::Entry:
-            case ControlKind::Text: value = ParseInput(PictureOf(*control), texts[i]); break;
-            case ControlKind::Spin: value = Value::Number(Value::Text(texts[i]).AsNumber()); break;
-            default: value = Value::Text(texts[i]); break;
-        }
-        if (value) binding.Set(*value);
+    for (size_t i = 0; i < wanted.size(); ++i) Store(*Control(wanted[i]), uses_[wanted[i]], texts[i]);
+}
+
+void Window::Store(const ControlDef& control, const UseBinding& binding, const std::string& text) {
+    std::optional<Value> value;
+    switch (control.kind) {
+        case ControlKind::Entry:
+        case ControlKind::Text: value = ParseInput(PictureOf(control), text); break;
+        case ControlKind::Spin: value = Value::Number(Value::Text(text).AsNumber()); break;
+        default: value = Value::Text(text); break;
     }
+    if (value) binding.Set(*value);
+}
+
+void Window::TakeAccepted(int32_t feq, const std::string& value) {
+    auto it = uses_.find(feq);
+    const ControlDef* control = Control(feq);
+    if (it == uses_.end() || !control || !it->second.Bound() || !TakesInput(*control)) return;
+    Store(*control, it->second, value);
+    DISPLAY(feq);
 }
 
 void Window::SetText(int32_t feq, const std::string& text) {

@@ -44,6 +44,9 @@ public:
 
     void DISPLAY(int32_t feq = 0);
     void UPDATE(int32_t feq = 0);
+    // Takes the value an Accepted event carried into the control's variable and shows it back
+    // through the control's picture.
+    void TakeAccepted(int32_t feq, const std::string& value);
 
     void SetText(int32_t feq, const std::string& text);
     std::string Text(int32_t feq) const;
@@ -67,6 +70,7 @@ public:
     void ApplyPlacement(const WindowPlacement& placement, bool with_size);
 
 private:
+    void Store(const ControlDef& control, const UseBinding& binding, const std::string& text);
     bool ShowsValue(const ControlDef& control) const;
     bool TakesInput(const ControlDef& control) const;
 

@@ -92,7 +92,7 @@ uint8_t WINDOWMANAGER::ASK() {
             next_tick.reset();
         }
         CurrentEventScope scope(*event);
-        if (event->code == EventCode::Accepted && event->field != 0) window_->UPDATE(event->field);
+        if (event->code == EventCode::Accepted && event->has_value) window_->TakeAccepted(event->field, event->value);
         const uint8_t level = TAKEEVENT();
         if (event->code == EventCode::CloseDown) DEAD = true;
         if (level == LEVEL_FATAL) break;

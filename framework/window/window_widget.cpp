@@ -232,6 +232,9 @@ void WindowWidget::Build() {
     }
     // OpenWindow comes first in the owner's queue, before anything showing the window raises.
     Raise(EventCode::OpenWindow, 0);
+}
+
+void WindowWidget::ShowWindow() {
     if (def_.flags & MAXIMIZED) showMaximized();
     else show();
 }
@@ -489,7 +492,24 @@ void WindowWidget::UpdateVisibility() {
 }
 
 void WindowWidget::Raise(EventCode code, int32_t feq, int32_t key) {
-    PostEvent(Event{code, feq, id_, key}, owner_thread_);
+    Event event{code, feq, id_, key};
+    if (code == EventCode::Accepted) {
+        if (Control* control = FindControl(feq)) {
+            switch (control->def->kind) {
+                case ControlKind::Entry:
+                case ControlKind::Text:
+                case ControlKind::Option:
+                case ControlKind::Check:
+                case ControlKind::Spin:
+                case ControlKind::DropList:
+                    event.has_value = true;
+                    event.value = ValueOf(feq);
+                    break;
+                default: break;
+            }
+        }
+    }
+    PostEvent(event, owner_thread_);
 }
 
 void WindowWidget::Press(int32_t feq) {

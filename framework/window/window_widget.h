@@ -46,8 +46,9 @@ public:
         std::vector<std::string> stored; // a drop list's stored values
     };
 
-    // Builds and shows the window; the widget deletes itself when closed through Destroy.
+    // Builds the window (not shown yet); the widget deletes itself when closed through Destroy.
     static WindowWidget* Create(const WindowDef& def, int32_t owner_thread);
+    void ShowWindow();
     static WindowWidget* Find(int32_t id);
     static std::vector<WindowWidget*> All();
     // Deletes every window still open (the GUI loop is ending).

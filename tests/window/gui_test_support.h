@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,7 +16,23 @@
 
 #include "framework/window/gui_thread.h"
 
+// The font library keeps caches it never frees; the leak checker of sanitizer builds would
+// report them at exit.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace gui_test {
+
+// GUI tests run headless, with a private runtime folder, whatever the environment says.
+inline const bool kHeadless = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        const std::string folder = "/tmp/gui-test-runtime-" + std::to_string(getuid());
+        mkdir(folder.c_str(), 0700);
+        chmod(folder.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    return true;
+}();
 
 inline void RunProgram(const std::function<void()>& program, const std::function<void()>& driver = {}) {
     std::thread user;
