@@ -4,5 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 shift || true
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+# Arguments before "--target" go to the configure step, the rest to the build step.
+configure=()
+while [ $# -gt 0 ] && [ "$1" != "--target" ]; do configure+=("$1"); shift; done
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null
+cmake --build "$dir" -j"$(nproc)" "$@"

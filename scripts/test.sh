@@ -11,3 +11,6 @@ bash scripts/build.sh build
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 bash -c '
   bash scripts/build.sh build-asan -DSANITIZE=address
   cd build-asan && ctest --output-on-failure -j'"$jobs"' --timeout 600'
+# The queue's concurrency tests once more under ThreadSanitizer.
+bash scripts/build.sh build-tsan -DSANITIZE=thread --target test_mail_library_entry test_mail_send_queue
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --timeout 300 -R '^(SharedState|SendQueue)[.]')
