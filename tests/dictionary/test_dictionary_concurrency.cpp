@@ -31,7 +31,7 @@ void ExpectNumbers1ToN(const std::filesystem::path& folder, int n) {
     std::set<int32_t> numbers;
     CUSTOMER.Set(CUS_Keycusnum);
     while (ACCESS_CUSTOMER->NEXT() == Level::Benign) {
-        numbers.insert(CUS.CUSNUM);
+        numbers.insert(+CUS.CUSNUM);
         EXPECT_EQ(CUS_CUSNOTES.Value().substr(0, 4), std::string(CUS.COMPANY.Value()).substr(0, 4));
     }
     EXPECT_EQ(CUSTOMER.Records(), n);

@@ -146,7 +146,7 @@ TEST_F(DictionaryTest, NewRecordsArePreparedWithDefaultsAndNumbers) {
     RELATE_CUSTOMER->SETOPENRELATED();
     ASSERT_EQ(RELATE_CUSTOMER->OPEN(), Level::Benign);
     ASSERT_EQ(ACCESS_CUSTOMER->PRIMERECORD(), Level::Benign);
-    EXPECT_EQ(CUS.CUSNUM, 1);
+    EXPECT_EQ(+CUS.CUSNUM, 1);
     ASSERT_EQ(ACCESS_CUSTOMER->CANCELAUTOINC(), Level::Benign);
     for (int32_t n : {1, 2, 7}) {
         CUSTOMER.Clear();
@@ -154,7 +154,7 @@ TEST_F(DictionaryTest, NewRecordsArePreparedWithDefaultsAndNumbers) {
         ASSERT_TRUE(CUSTOMER.Add());
     }
     ASSERT_EQ(ACCESS_CUSTOMER->PRIMERECORD(), Level::Benign);
-    EXPECT_EQ(CUS.CUSNUM, 8);
+    EXPECT_EQ(+CUS.CUSNUM, 8);
     CUS.COMPANY = "Acme Tools";
     CUS.ACTIVE = "Yes";
     CUS.STATTYPE = "Both";
@@ -171,7 +171,7 @@ TEST_F(DictionaryTest, NewRecordsArePreparedWithDefaultsAndNumbers) {
     EXPECT_EQ(CUSTOMER.Records(), 4);
 
     ASSERT_EQ(ACCESS_BILLEDSERVICE->PRIMERECORD(), Level::Benign);
-    EXPECT_EQ(BSE.QUANTITY, 1);
+    EXPECT_EQ(+BSE.QUANTITY, 1);
     ASSERT_EQ(ACCESS_INVOICEMDL->PRIMERECORD(), Level::Benign);
     EXPECT_EQ(MDL.MDLNUM.Scaled(), 1);
     ASSERT_EQ(ACCESS_INVOICEMDL->PRIMERECORD(), Level::Benign);  // abandons the first

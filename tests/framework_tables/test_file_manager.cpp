@@ -97,12 +97,12 @@ TEST_F(FileManagerTest, WithoutTheCreateFlagAMissingFileIsAnOpenError) {
 TEST_F(FileManagerTest, NumbersStartAtOneAndFollowTheHighestNumber) {
     ASSERT_EQ(manager.OPEN(), Level::Benign);
     ASSERT_EQ(manager.PRIMERECORD(), Level::Benign);
-    EXPECT_EQ(rec.ID, 1);
+    EXPECT_EQ(+rec.ID, 1);
     ASSERT_EQ(manager.CANCELAUTOINC(), Level::Benign);
     EXPECT_EQ(file.Records(), 0);
     AddIds({1, 2, 7});
     ASSERT_EQ(manager.PRIMERECORD(), Level::Benign);
-    EXPECT_EQ(rec.ID, 8);
+    EXPECT_EQ(+rec.ID, 8);
     EXPECT_EQ(rec.NAME.Value(), "");  // the buffer was cleared
 }
 
@@ -110,7 +110,7 @@ TEST_F(FileManagerTest, TheNumberIsHeldUntilInsertWritesOverIt) {
     ASSERT_EQ(manager.OPEN(), Level::Benign);
     AddIds({4});
     ASSERT_EQ(manager.PRIMERECORD(), Level::Benign);
-    ASSERT_EQ(rec.ID, 5);
+    ASSERT_EQ(+rec.ID, 5);
     EXPECT_EQ(file.Records(), 2);  // held: another station numbering now gets 6
     {
         PEOPLE_RECORD other{};
@@ -119,7 +119,7 @@ TEST_F(FileManagerTest, TheNumberIsHeldUntilInsertWritesOverIt) {
         PeopleManager other_manager(other_file, errors, true);
         ASSERT_EQ(other_manager.OPEN(), Level::Benign);
         ASSERT_EQ(other_manager.PRIMERECORD(), Level::Benign);
-        EXPECT_EQ(other.ID, 6);
+        EXPECT_EQ(+other.ID, 6);
         other_manager.CLOSE();  // abandons its held record
         other_manager.KILL();
     }

@@ -110,7 +110,7 @@ TEST_F(LockingTest, AWriteWaitsForAnotherWriterAndReadsGoOn) {
         EXPECT_EQ(tables::ErrorCode(), tables::AccessDeniedErr);
         people.Set();
         EXPECT_TRUE(people.Next());
-        EXPECT_EQ(rec.ID, 1);
+        EXPECT_EQ(+rec.ID, 1);
     }
     EXPECT_TRUE(AddPerson(people, rec, 2)) << tables::ErrorTextForDisplay();
     EXPECT_EQ(people.Records(), 2);
