@@ -3,7 +3,11 @@
 #include <chrono>
 #include <optional>
 
+#include <QApplication>
+
+#include "framework/window/gui_thread.h"
 #include "framework/window/thread_context.h"
+#include "framework/window/window_widget.h"
 
 namespace framework {
 
@@ -34,6 +38,16 @@ int32_t THREAD() { return window::CurrentThread(); }
 
 int32_t START(void (*procedure)(), size_t stack_size) {
     return window::StartThread([procedure] { procedure(); }, stack_size);
+}
+
+int32_t ACTIVEWINDOWTHREAD() {
+    int32_t thread = 0;
+    window::GuiCall([&] {
+        for (window::WindowWidget* widget : window::WindowWidget::All()) {
+            if (widget == QApplication::activeWindow()) thread = widget->owner_thread();
+        }
+    });
+    return thread;
 }
 
 void POST(EventCode event, int32_t control, int32_t thread) {

@@ -122,6 +122,15 @@ TEST(WindowThreadsTest, EachThreadHasItsOwnLoopAndABusyOneFreezesNoOther) {
             // The second thread is inside an event; the first window still answers.
             EXPECT_TRUE(automation::Press(first, "?GO"));
             EXPECT_TRUE(automation::Press(second, "?GO"));  // queued for when it is free
+            int32_t second_owner = 0;
+            for (const auto& info : automation::Windows()) {
+                if (info.id == second) second_owner = info.thread;
+            }
+            EXPECT_GT(second_owner, 1);
+            ASSERT_TRUE(automation::Activate(second));
+            EXPECT_EQ(ACTIVEWINDOWTHREAD(), second_owner);
+            ASSERT_TRUE(automation::Activate(first));
+            EXPECT_EQ(ACTIVEWINDOWTHREAD(), 1);
             EXPECT_TRUE(automation::Press(first, "?DONE"));
             EXPECT_TRUE(automation::WaitForWindowClosed(first));
             EXPECT_TRUE(g_second_busy);
