@@ -146,7 +146,10 @@ std::string HtmlToText(std::string_view html) {
       std::uint32_t code = 0;
       std::size_t used = DecodeReference(html, i, code);
       if (used > 0) {
-        if (code == ' ') text.Text(" ");
+        // A referenced blank, tab or line break is white space like a written one: it collapses,
+        // and a CR never reaches the text, whose lines end in LF only.
+        bool blank = code == ' ' || code == '\t' || code == '\n' || code == '\r' || code == '\f';
+        if (blank) text.Text(" ");
         else text.Decoded(code);
         i += used;
       } else {

@@ -78,6 +78,7 @@ TEST(HtmlText, RendersTheTextAReaderWouldSee) {
       {"<ul><li>one</li><li>two</li></ul>", "one\ntwo\n"},
       {"1 < 2 and <img src=\"x>y.png\"> end", "1 < 2 and end\n"},
       {"&#0; &#1114112; &#xD800;", "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\n"},
+      {"a&#13;b&#10;&#10;&#10;c&#32;&#32;d&#9;e&#xD;&#xA;&#12;", "a b c d e\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);
