@@ -135,7 +135,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <working folder> <SMTP port> <sent log> <picture>\n", argv[0]);
         return 2;
     }
+    // Paths are taken before the working folder becomes the current one.
     const fs::path folder = fs::absolute(argv[1]);
+    const fs::path sent_log = fs::absolute(argv[3]);
+    const fs::path picture = fs::absolute(argv[4]);
     const fs::path temp = folder / "Temp";
     std::error_code error;
     fs::create_directories(temp, error);
@@ -143,7 +146,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot use the working folder %s\n", folder.c_str());
         return 1;
     }
-    const bool ok = SetUpMail(std::atoi(argv[2]), argv[3]) && AddTables() && WriteTempFiles(temp, argv[4]) &&
+    const bool ok = SetUpMail(std::atoi(argv[2]), sent_log) && AddTables() && WriteTempFiles(temp, picture) &&
                     WriteMailLists(folder, temp);
     if (!ok) {
         std::fprintf(stderr, "could not prepare the working folder %s\n", folder.c_str());
