@@ -1,7 +1,11 @@
 // Driver for compilers without libFuzzer: runs the target on every file of the folders (or the
 // files) named, then on inputs made by mutating them with a fixed seed, for a bounded count and
-// time. Usage: fuzz_mail_list_reader [-runs=N] [-max_total_time=S] <folder or file>...
+// time. It takes the libFuzzer options a fuzz test passes and ignores the others:
+//   fuzz_<name> [-runs=N] [-max_total_time=S] [-max_len=B] [-dict=FILE] <folder or file>...
+// A dictionary (libFuzzer's format: one "token" a line, with \\, \" and \xNN escapes) gives the
+// tokens that mutations insert whole, so a target whose grammar has keywords reaches them.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
 namespace {
 
+struct Options {
+    long runs = 20000;
+    double seconds = 10;
+    std::size_t max_len = 1 << 20;
+    std::vector<std::string> corpus;
+    std::vector<std::string> dictionary;
+};
+
 void Run(const std::string& input) {
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
 }
@@ -25,17 +37,81 @@ std::string ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One mutation: flip, insert or delete bytes, favouring the bytes the grammar cares about, or
-// splice in a part of another input.
-std::string Mutate(std::string input, const std::vector<std::string>& corpus, std::mt19937_64& rng) {
-    static const char kSpecial[] = {'"', ',', '\r', '\n', '\t', ' ', '\x1a', '\0', 'a', '@'};
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The tokens of a dictionary file; lines without a quoted token (comments, blanks) are skipped.
+std::vector<std::string> ReadDictionary(const std::string& path) {
+    std::vector<std::string> tokens;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read the dictionary %s\n", path.c_str());
+        std::exit(2);
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t open = line.find('"');
+        const std::size_t close = line.rfind('"');
+        if (line.empty() || line[0] == '#' || open == std::string::npos || close <= open) continue;
+        std::string token;
+        for (std::size_t i = open + 1; i < close; ++i) {
+            if (line[i] != '\\' || i + 1 >= close) {
+                token += line[i];
+            } else if (line[i + 1] == 'x' && i + 3 < close && HexValue(line[i + 2]) >= 0 &&
+                       HexValue(line[i + 3]) >= 0) {
+                token += static_cast<char>(HexValue(line[i + 2]) * 16 + HexValue(line[i + 3]));
+                i += 3;
+            } else {
+                token += line[++i];
+            }
+        }
+        if (!token.empty()) tokens.push_back(std::move(token));
+    }
+    return tokens;
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("-runs=", 0) == 0) {
+            options.runs = std::atol(arg.c_str() + 6);
+        } else if (arg.rfind("-max_total_time=", 0) == 0) {
+            options.seconds = std::atof(arg.c_str() + 16);
+        } else if (arg.rfind("-max_len=", 0) == 0) {
+            options.max_len = static_cast<std::size_t>(std::atol(arg.c_str() + 9));
+        } else if (arg.rfind("-dict=", 0) == 0) {
+            options.dictionary = ReadDictionary(arg.substr(6));
+        } else if (arg.rfind("-", 0) == 0) {
+            continue;  // a libFuzzer option this driver has no use for
+        } else if (std::filesystem::is_directory(arg)) {
+            for (const auto& entry : std::filesystem::directory_iterator(arg))
+                if (entry.is_regular_file()) options.corpus.push_back(ReadFile(entry.path()));
+        } else {
+            options.corpus.push_back(ReadFile(arg));
+        }
+    }
+    return options;
+}
+
+// One mutation: flip, insert or delete bytes, favouring bytes that grammars of text care about,
+// insert a dictionary token, or splice in a part of another input.
+std::string Mutate(std::string input, const Options& options, std::mt19937_64& rng) {
+    static const char kSpecial[] = {'"', ',', ';', '<', '>', '\r', '\n', '\t', ' ',
+                                    '\x1a', '\0', 'a', '@', '\\', '\x80', '\xff'};
     const auto pick_byte = [&] {
         return rng() % 4 == 0 ? static_cast<char>(rng() % 256) : kSpecial[rng() % sizeof kSpecial];
     };
+    const auto& corpus = options.corpus;
+    const auto& dictionary = options.dictionary;
     const int edits = 1 + static_cast<int>(rng() % 8);
     for (int e = 0; e < edits; ++e) {
         const std::size_t at = input.empty() ? 0 : rng() % (input.size() + 1);
-        switch (rng() % 5) {
+        switch (rng() % (dictionary.empty() ? 5 : 7)) {
             case 0:
                 if (at < input.size()) input[at] = pick_byte();
                 break;
@@ -44,47 +120,43 @@ std::string Mutate(std::string input, const std::vector<std::string>& corpus, st
                 if (at < input.size()) input.erase(at, 1 + rng() % 4);
                 break;
             case 3: input.insert(at, std::string(1 + rng() % 2000, pick_byte())); break;
-            default: {
+            case 4: {
                 const std::string& other = corpus[rng() % corpus.size()];
                 if (other.empty()) break;
                 const std::size_t from = rng() % other.size();
                 input.insert(at, other.substr(from, 1 + rng() % 200));
                 break;
             }
+            case 5: input.insert(at, dictionary[rng() % dictionary.size()]); break;
+            default: {
+                const std::string& token = dictionary[rng() % dictionary.size()];
+                if (at < input.size()) input.replace(at, token.size(), token);
+                break;
+            }
         }
     }
+    if (input.size() > options.max_len) input.resize(options.max_len);
     return input;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    long runs = 20000;
-    double seconds = 10;
-    std::vector<std::string> corpus;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("-runs=", 0) == 0) {
-            runs = std::atol(arg.c_str() + 6);
-        } else if (arg.rfind("-max_total_time=", 0) == 0) {
-            seconds = std::atof(arg.c_str() + 16);
-        } else if (std::filesystem::is_directory(arg)) {
-            for (const auto& entry : std::filesystem::directory_iterator(arg))
-                if (entry.is_regular_file()) corpus.push_back(ReadFile(entry.path()));
-        } else {
-            corpus.push_back(ReadFile(arg));
-        }
-    }
-    for (const auto& input : corpus) Run(input);
-    std::printf("replayed %zu inputs\n", corpus.size());
-    if (corpus.empty()) corpus.emplace_back();
+    Options options = ParseOptions(argc, argv);
+    for (const auto& input : options.corpus) Run(input);
+    std::printf("replayed %zu inputs\n", options.corpus.size());
+    if (options.corpus.empty()) options.corpus.emplace_back();
 
     std::mt19937_64 rng(20240601);
     const auto start = std::chrono::steady_clock::now();
     long done = 0;
-    for (; done < runs; ++done) {
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) break;
-        Run(Mutate(corpus[rng() % corpus.size()], corpus, rng));
+    for (; done < options.runs; ++done) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+            options.seconds) {
+            break;
+        }
+        const std::string& seed = options.corpus[rng() % options.corpus.size()];
+        Run(Mutate(seed, options, rng));
     }
     std::printf("ran %ld mutated inputs\n", done);
     return 0;
