@@ -171,6 +171,8 @@ Status ComposeMime(const Message& message, const CompositionStamp& stamp, std::s
   for (const auto& [text, type] : address_headers) {
     ParsedAddresses parsed = ParseAddressText(*text);
     if (!parsed.status) return parsed.status;
+    // Appending even an empty list writes the header, and an empty address header is malformed.
+    if (internet_address_list_length(parsed.list.get()) == 0) continue;
     internet_address_list_append(g_mime_message_get_addresses(mime.get(), type),
                                  parsed.list.get());
   }

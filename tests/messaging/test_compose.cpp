@@ -98,6 +98,23 @@ TEST(Compose, LineBreaksInHeaderTextsStartNoHeader) {
   }
 }
 
+// An address header needs an address: an empty text writes no header at all.
+TEST(Compose, EmptyAddressTextsWriteNoHeader) {
+  TempFolder folder;
+  auto message = NewMessage();
+  ASSERT_TRUE(message->SetFrom("shop@shop.example").ok());
+  ASSERT_TRUE(message->SetReplyTo("").ok());
+  ASSERT_TRUE(message->SetTo("client@client.example").ok());
+  ASSERT_TRUE(message->SetCC(" ; ").ok());
+  ASSERT_TRUE(message->SetBCC("").ok());
+  ASSERT_TRUE(message->SetTextBody("Body").ok());
+  Composed composed = ComposeAndCheck(*message, folder);
+  EXPECT_EQ(composed.summary.count("header:reply-to"), 0u);
+  EXPECT_EQ(composed.summary.count("header:cc"), 0u);
+  EXPECT_EQ(composed.summary.count("header:bcc"), 0u);
+  EXPECT_EQ(composed.summary["header:to"], "client@client.example");
+}
+
 TEST(Compose, PlainBodyKeepsItsTextWithinLineLimits) {
   TempFolder folder;
   auto message = NewMessage();
