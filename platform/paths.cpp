@@ -78,7 +78,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     return false;
 }
 
-std::vector<std::string> FindFiles(std::string_view pattern) {
+static std::vector<std::string> Find(std::string_view pattern, bool dot_files) {
     std::vector<std::string> found;
     const std::string name_pattern = FileNameOf(pattern);
     if (!HasWildcards(name_pattern)) {
@@ -90,7 +90,7 @@ std::vector<std::string> FindFiles(std::string_view pattern) {
     if (!dir) return found;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name.empty() || name.front() == '.') continue;
+        if (name.empty() || name == "." || name == ".." || (!dot_files && name.front() == '.')) continue;
         if (!WildcardMatch(name_pattern, name)) continue;
         std::string full = folder.empty() ? std::string(name) : JoinPath(folder, name);
         if (FileExists(full)) found.push_back(std::move(full));
@@ -98,6 +98,12 @@ std::vector<std::string> FindFiles(std::string_view pattern) {
     ::closedir(dir);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+std::vector<std::string> FindFiles(std::string_view pattern) { return Find(pattern, false); }
+
+std::vector<std::string> FindFilesIncludingDotFiles(std::string_view pattern) {
+    return Find(pattern, true);
 }
 
 std::string ProgramFolder() {

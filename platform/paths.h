@@ -28,6 +28,8 @@ bool HasWildcards(std::string_view text);
 // the folder part joined with the file name. Folders, dot-files and other non-regular files never
 // match a wildcard; a path without wildcards gives itself when it is a regular file.
 std::vector<std::string> FindFiles(std::string_view pattern);
+// The same, with files whose names begin with "." matched by wildcards too.
+std::vector<std::string> FindFilesIncludingDotFiles(std::string_view pattern);
 
 // The folder of the running program (/proc/self/exe).
 std::string ProgramFolder();

@@ -14,14 +14,14 @@ TEST(BrastelTest, DeletesEveryPlainFileOfTheFolderAndLeavesFolders) {
     const fs::path work = ::mkdtemp(tmpl);
     const fs::path temp = work / "Temp";
     fs::create_directories(temp / "keep");
-    for (const char* name : {"inv1.pdf", "report", "a.b.c"}) std::ofstream(temp / name) << "x";
+    for (const char* name : {"inv1.pdf", "report", "a.b.c", ".hidden"}) std::ofstream(temp / name) << "x";
     std::ofstream(temp / "keep" / "inner.pdf") << "x";
     std::ofstream(work / "Sendinv.csv") << "x";
     const fs::path readonly = temp / "locked.pdf";
     std::ofstream(readonly) << "x";
     ::chmod(readonly.c_str(), 0444);
 
-    EXPECT_EQ(KSDELETE((temp.string() + "/*.*").c_str(), 0, 0), 4);
+    EXPECT_EQ(KSDELETE((temp.string() + "/*.*").c_str(), 0, 0), 5);
     EXPECT_TRUE(fs::is_directory(temp / "keep"));
     EXPECT_TRUE(fs::exists(temp / "keep" / "inner.pdf"));
     EXPECT_TRUE(fs::exists(work / "Sendinv.csv"));

@@ -63,7 +63,8 @@ class SmtpServer {
 
   int Port() const { return port_; }
   const std::string& Error() const { return error_; }
-  // The folder the server saves into (removed with the server object).
+  // The server's working folder (removed with the server object): its log, its ready file, and
+  // the received messages with their envelopes under "mail/".
   const std::string& Folder() const { return folder_; }
 
   // The messages received so far, oldest first.
