@@ -39,11 +39,11 @@ struct DemoCustomer {
 };
 
 constexpr DemoCustomer kCustomers[] = {
-    {"Analytical Engines Ltd", "Ada", "Lovelace", "ada@analytical.example"},
-    {"Compiler Works Inc", "Grace", "Hopper", "grace@compiler.example"},
-    {"Punched Card Co", "Herman", "Hollerith", "herman@cards.example"},
-    {"Kernel Supplies", "Linus", "Bergen", "linus@kernel.example"},
-    {"Apollo Guidance Services", "Margaret", "Hamilton", "margaret@apollo.example"},
+    {"Talbot Joinery Ltd", "Mira", "Talbot", "mira@talbotjoinery.example"},
+    {"Pryce Bakery Inc", "Owen", "Pryce", "owen@prycebakery.example"},
+    {"Okafor Print Co", "Rhea", "Okafor", "rhea@okaforprint.example"},
+    {"Bergen Florist", "Lina", "Bergen", "lina@bergenflorist.example"},
+    {"Holm Garden Services", "Marta", "Holm", "marta@holmgarden.example"},
 };
 
 constexpr const char* kSender = "Tallyvane Billing <billing@tallyvane-demo.example>";
@@ -95,13 +95,13 @@ bool WriteTempFiles(const fs::path& temp, const fs::path& picture) {
     const std::string html =
         "<html><body>\r\n"
         "<p><img src=\"logo.png\" alt=\"Tallyvane Demo Ltd\"></p>\r\n"
-        "<p>Dear Ada,</p>\r\n"
+        "<p>Dear Mira,</p>\r\n"
         "<p>please find attached invoice <b>1001</b> of 125.00 for the engine maintenance.</p>\r\n"
         "<p>Kind regards,<br>Tallyvane Demo Ltd</p>\r\n"
         "</body></html>\r\n";
     return WriteText(temp / "INV1001.htm", html) &&
            WriteText(temp / "INV1001.txt", "Invoice 1001\r\nEngine maintenance    125.00\r\n") &&
-           WriteText(temp / "INV1002.txt", "Invoice 1002\r\nCompiler licence      480.00\r\n");
+           WriteText(temp / "INV1002.txt", "Invoice 1002\r\nBakery supplies      480.00\r\n");
 }
 
 bool AppendMail(const char* recipient, const char* copy, const char* subject, const std::string& body,
@@ -111,20 +111,20 @@ bool AppendMail(const char* recipient, const char* copy, const char* subject, co
 
 bool WriteMailLists(const fs::path& folder, const fs::path& temp) {
     bool ok = KSMAILCREATECSV((folder / "Sendinv.csv").c_str()) == 1;
-    ok = ok && AppendMail("Ada Lovelace <ada@analytical.example>", "", "Invoice 1001",
+    ok = ok && AppendMail("Mira Talbot <mira@talbotjoinery.example>", "", "Invoice 1001",
                           (temp / "INV1001.htm").string(), (temp / "INV1001.txt").string());
-    ok = ok && AppendMail("grace@compiler.example", "", "Invoice 1002",
-                          "Dear Grace,\r\n\r\nplease find attached invoice 1002.\r\n\r\nKind regards,\r\n"
+    ok = ok && AppendMail("owen@prycebakery.example", "", "Invoice 1002",
+                          "Dear Owen,\r\n\r\nplease find attached invoice 1002.\r\n\r\nKind regards,\r\n"
                           "Tallyvane Demo Ltd\r\n",
                           (temp / "INV1002.txt").string());
-    ok = ok && AppendMail("Herman Hollerith, punched cards", "", "Invoice 1003",
-                          "Dear Herman,\r\n\r\nyour invoice 1003 is ready.\r\n", "");
+    ok = ok && AppendMail("Rhea Okafor, print shop", "", "Invoice 1003",
+                          "Dear Rhea,\r\n\r\nyour invoice 1003 is ready.\r\n", "");
     ok = ok && KSMAILCREATECSV((folder / "Sendrem.csv").c_str()) == 1;
-    ok = ok && AppendMail("linus@kernel.example", "", "Reminder: invoice 0997 is due",
-                          "Dear Linus,\r\n\r\ninvoice 0997 of 60.00 is due this week.\r\n", "");
-    ok = ok && AppendMail("margaret@apollo.example", "accounts@apollo.example",
+    ok = ok && AppendMail("lina@bergenflorist.example", "", "Reminder: invoice 0997 is due",
+                          "Dear Lina,\r\n\r\ninvoice 0997 of 60.00 is due this week.\r\n", "");
+    ok = ok && AppendMail("marta@holmgarden.example", "accounts@holmgarden.example",
                           "Reminder: invoice 0998 is due",
-                          "Dear Margaret,\r\n\r\ninvoice 0998 of 310.00 is due this week.\r\n", "");
+                          "Dear Marta,\r\n\r\ninvoice 0998 of 310.00 is due this week.\r\n", "");
     return ok;
 }
 

@@ -4,7 +4,7 @@
 //   class MyTest : public cyclane_test::CyclaneFixture {};
 //   StoreMailSettings(/*error_display=*/false);
 //   AddCustomers(3);
-//   WriteMailList("Sendinv.csv", {{.recipient = "ada@analytical.example", .subject = "Invoice 1001"}});
+//   WriteMailList("Sendinv.csv", {{.recipient = "mira@talbotjoinery.example", .subject = "Invoice 1001"}});
 //   WriteTempFile("INV1001.txt", "...");
 //   auto run = RunProgram(CyclanePath());
 //   SentLog(), TempFiles(), Server().Messages(), TableDigest("CUSTOMER.TPS"), IniEntry("Main", "XPos")

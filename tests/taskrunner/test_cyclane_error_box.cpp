@@ -34,12 +34,12 @@ TEST_F(CyclaneErrorBox, AFailingMailHoldsTheRunUntilItsBoxIsAnswered) {
     const std::string invoice = WriteTempFile("INV1001.txt", "Invoice 1001\r\n");
     const std::string reminder = WriteTempFile("REM0997.txt", "Reminder 0997\r\n");
     WriteMailList("Sendinv.csv", {
-        {.recipient = "ada@analytical.example", .subject = "Invoice 1001", .body = "sent first",
+        {.recipient = "mira@talbotjoinery.example", .subject = "Invoice 1001", .body = "sent first",
          .attachments = invoice},
         {.recipient = "", .subject = "Invoice 1003", .body = "fails: no recipient"},
     });
     WriteMailList("Sendrem.csv", {
-        {.recipient = "grace@compiler.example", .subject = "Reminder 0997", .body = "queued behind the failure",
+        {.recipient = "owen@prycebakery.example", .subject = "Reminder 0997", .body = "queued behind the failure",
          .attachments = reminder},
     });
 
@@ -61,9 +61,9 @@ TEST_F(CyclaneErrorBox, AFailingMailHoldsTheRunUntilItsBoxIsAnswered) {
     // After the answer: the reminder went out with its attachment, then Temp was emptied.
     const auto mails = Server().WaitForMessages(2);
     ASSERT_EQ(mails.size(), 2u);
-    const test_support::ReceivedMail* grace = MailTo(mails, "grace@compiler.example");
-    ASSERT_TRUE(grace);
-    EXPECT_EQ(test_support::CheckMessage(grace->path)["part:0.2:filename"], "REM0997.txt");
+    const test_support::ReceivedMail* owen = MailTo(mails, "owen@prycebakery.example");
+    ASSERT_TRUE(owen);
+    EXPECT_EQ(test_support::CheckMessage(owen->path)["part:0.2:filename"], "REM0997.txt");
     EXPECT_TRUE(TempFiles().empty());
     ASSERT_EQ(SentLog().size(), 3u);
     EXPECT_EQ(SentLog()[1].subject, "Invoice 1003");

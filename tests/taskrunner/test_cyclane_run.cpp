@@ -27,13 +27,13 @@ TEST_F(CyclaneRun, SendsBothListsAndEmptiesTempOnlyAfterTheLastMail) {
     const std::string reminder = WriteTempFile("REM0997.txt", "Reminder for invoice 0997\r\n");
     WriteTempFile("print job.prn", "left over from printing");
     WriteMailList("Sendinv.csv", {
-        {.recipient = "ada@analytical.example", .subject = "Invoice 1001", .body = "Dear Ada,\r\nyour invoice.",
+        {.recipient = "mira@talbotjoinery.example", .subject = "Invoice 1001", .body = "Dear Mira,\r\nyour invoice.",
          .attachments = invoice},
         {.recipient = "nobody at all", .subject = "Invoice 1002", .body = "never sent"},
         {.recipient = "", .subject = "Invoice 1003", .body = "no recipient: the server has no one to give it to"},
     });
     WriteMailList("Sendrem.csv", {
-        {.recipient = "grace@compiler.example", .subject = "Reminder 0997", .body = "Dear Grace,\r\nplease pay.",
+        {.recipient = "owen@prycebakery.example", .subject = "Reminder 0997", .body = "Dear Owen,\r\nplease pay.",
          .attachments = reminder},
     });
     const std::string customers_before = TableDigest("CUSTOMER.TPS");
@@ -44,12 +44,12 @@ TEST_F(CyclaneRun, SendsBothListsAndEmptiesTempOnlyAfterTheLastMail) {
     // Every accepted mail with a recipient arrived, each with its attachment from Temp.
     const auto mails = Server().WaitForMessages(2);
     ASSERT_EQ(mails.size(), 2u);
-    const ReceivedMail* ada = MailTo(mails, "ada@analytical.example");
-    const ReceivedMail* grace = MailTo(mails, "grace@compiler.example");
-    ASSERT_TRUE(ada && grace);
-    EXPECT_EQ(ada->mail_from, "billing@tallyvane-test.example");
-    EXPECT_EQ(test_support::CheckMessage(ada->path)["part:0.2:filename"], "INV1001.txt");
-    auto reminder_mail = test_support::CheckMessage(grace->path);
+    const ReceivedMail* mira = MailTo(mails, "mira@talbotjoinery.example");
+    const ReceivedMail* owen = MailTo(mails, "owen@prycebakery.example");
+    ASSERT_TRUE(mira && owen);
+    EXPECT_EQ(mira->mail_from, "billing@tallyvane-test.example");
+    EXPECT_EQ(test_support::CheckMessage(mira->path)["part:0.2:filename"], "INV1001.txt");
+    auto reminder_mail = test_support::CheckMessage(owen->path);
     EXPECT_EQ(reminder_mail["part:0.2:filename"], "REM0997.txt");
     EXPECT_EQ(reminder_mail["part:0.2:text"], "Reminder for invoice 0997\r\n");
 
