@@ -1,5 +1,6 @@
 #include "messaging/mime_composer.h"
 
+#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -96,6 +97,18 @@ GPtr<GMimePart> DataPart(const BodyPart& body_part, bool attachment) {
     g_mime_object_set_header(GMIME_OBJECT(part.get()), "Content-ID", value.c_str(), nullptr);
   }
   return part;
+}
+
+// GMime writes an address header that names no address ("Sender: ", "Resent-To: (none)") without
+// its line end, which joins the next header to it: such a header is left out, as an empty address
+// text leaves out its header.
+void DropUnterminatedHeaders(GMimeObject* object) {
+  GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+  for (int i = g_mime_header_list_get_count(headers); i-- > 0;) {
+    const char* raw = g_mime_header_get_raw_value(g_mime_header_list_get_header_at(headers, i));
+    std::size_t length = raw != nullptr ? std::strlen(raw) : 0;
+    if (length == 0 || raw[length - 1] != '\n') g_mime_header_list_remove_at(headers, i);
+  }
 }
 
 class MultipartMaker {
@@ -195,6 +208,8 @@ Status ComposeMime(const Message& message, const CompositionStamp& stamp, std::s
                                   nullptr);
     }
   }
+
+  DropUnterminatedHeaders(object);
 
   MultipartMaker multiparts(stamp.boundary_stem);
   GPtr<GMimeObject> body = BuildBody(message, multiparts);

@@ -236,6 +236,31 @@ TEST(Compose, PriorityAndNotificationFields) {
   EXPECT_EQ(s["header:disposition-notification-to"], "replies@shop.example");
 }
 
+// A field for an address header that names no address (an empty sender's read receipt, a blank
+// Sender) writes no header, and the header after it keeps its own line.
+TEST(Compose, AddressFieldsWithoutAnAddressWriteNoHeader) {
+  TempFolder folder;
+  auto message = NewMessage();
+  ASSERT_TRUE(message->SetFrom("shop@shop.example").ok());
+  ASSERT_TRUE(message->SetTo("client@client.example").ok());
+  ASSERT_TRUE(message->SetTextBody("Body").ok());
+  messaging::Fields& fields = message->GetFields();
+  ASSERT_TRUE(fields.SetItem(messaging::cdoDispositionNotificationTo, "").ok());
+  ASSERT_TRUE(fields.SetItem("urn:schemas:mailheader:Sender", " ; ").ok());
+  ASSERT_TRUE(fields.SetItem("urn:schemas:mailheader:Resent-To", "(nobody)").ok());
+  ASSERT_TRUE(fields.SetItem("urn:schemas:mailheader:Resent-Cc", "cc@client.example").ok());
+  ASSERT_TRUE(fields.Update().ok());
+  Composed composed = ComposeAndCheck(*message, folder);
+  MessageSummary& s = composed.summary;
+  EXPECT_EQ(s.count("header:disposition-notification-to"), 0u);
+  EXPECT_EQ(s.count("header:sender"), 0u);
+  EXPECT_EQ(s.count("header:resent-to"), 0u);
+  EXPECT_EQ(s["header:resent-cc"], "cc@client.example");
+  EXPECT_EQ(s["header:mime-version"], "1.0");
+  EXPECT_EQ(s["structure"], "text/plain");
+  EXPECT_EQ(s["part:0:text"], "Body\r\n");
+}
+
 TEST(Compose, FieldsThatAreRefused) {
   auto message = NewMessage();
   messaging::Fields& fields = message->GetFields();
