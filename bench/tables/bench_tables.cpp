@@ -179,8 +179,13 @@ int main(int argc, char** argv) {
     const Figures add = AddThroughManager();
     std::vector<std::string> inserts;
     for (int i = 0; i < 20; ++i) {
-        inserts.push_back("INSERT INTO records (rec, k0, k1, k2, k3, k4) VALUES (zeroblob(366), " +
-                          std::to_string(2'000'000 + i) + ", 'CLI ADDED', NULL, NULL, '');");
+        // A copy of the first customer under a new number (little-endian in the first 4 bytes).
+        const uint32_t n = 2'000'000 + i;
+        char le[9];
+        std::snprintf(le, sizeof le, "%02X%02X%02X%02X", n & 0xFF, n >> 8 & 0xFF, n >> 16 & 0xFF, n >> 24);
+        inserts.push_back(std::string("INSERT INTO records (rec, m0, k0, k1, k2, k3, k4) SELECT x'") + le +
+                          "' || substr(rec, 5), m0, " + std::to_string(n) +
+                          ", k1, k2, k3, k4 FROM records WHERE id = 1;");
     }
     RELATE_CUSTOMER->CLOSE();
     const double cli_add = SqliteCli("CUSTOMER.TPS", inserts);

@@ -16,7 +16,9 @@ thread_local ERRORSTATUSCLASS* t_bound_status = nullptr;
 uint32_t BoxStyle(MessageKind kind) {
     switch (kind) {
         case MessageKind::Notice: return platform::MB_OK | platform::MB_ICONEXCLAMATION;
-        case MessageKind::Question: return platform::MB_YESNO | platform::MB_ICONQUESTION;
+        case MessageKind::Question:
+            // No by default, so that a box nobody answers never repeats an operation forever.
+            return platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2;
         case MessageKind::Fatal: return platform::MB_OK | platform::MB_ICONHAND;
     }
     return platform::MB_OK;

@@ -12,7 +12,7 @@
 //   %Procedure  the registered procedure name (SETPROCEDURENAME)
 // Kinds and what THROW returns:
 //   notice    OK box with the exclamation icon; returns Level::Notify
-//   question  Yes/No box; Yes returns Level::Benign, No Level::Cancel
+//   question  Yes/No box, No the default; Yes returns Level::Benign, No Level::Cancel
 //   fatal     OK box with the stop icon, then the program ends (std::_Exit(3)) unless a test
 //             replaced the fatal action, in which case THROW returns Level::Fatal
 //
