@@ -20,6 +20,17 @@ std::string FoldLineBreaks(std::string_view text) {
   return out;
 }
 
+std::string LimitBlankRuns(std::string_view text, std::size_t longest) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t run = 0;
+  for (char c : text) {
+    run = (c == ' ' || c == '\t') ? run + 1 : 0;
+    if (run <= longest) out += c;
+  }
+  return out;
+}
+
 std::string NormalizeLineEnds(std::string_view text) {
   std::string out;
   out.reserve(text.size());

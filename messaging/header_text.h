@@ -10,6 +10,9 @@ namespace messaging {
 // Every run of CR and LF becomes one blank, so a header value cannot end its line early.
 std::string FoldLineBreaks(std::string_view text);
 
+// Every run of more than `longest` blanks and tabs is cut to its first `longest` characters.
+std::string LimitBlankRuns(std::string_view text, std::size_t longest);
+
 // CR LF, a lone CR and a lone LF all become LF.
 std::string NormalizeLineEnds(std::string_view text);
 

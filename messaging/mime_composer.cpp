@@ -63,6 +63,13 @@ std::string Utf8Header(std::string_view ansi) {
   return platform::AnsiToUtf8String(FoldLineBreaks(ansi));
 }
 
+// The text of an unstructured header (the subject, a field). GMime folds only between words and
+// keeps each run of blanks whole on one line, so a very long run would make a line over 998 bytes
+// and the message could not be composed at all: runs are cut to what a line comfortably holds.
+std::string UnstructuredHeader(std::string_view ansi) {
+  return LimitBlankRuns(Utf8Header(ansi), 76);
+}
+
 void SetContent(GMimePart* part, const std::string& bytes) {
   GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
   GPtr<GMimeDataWrapper> wrapper(
@@ -190,7 +197,7 @@ Status ComposeMime(const Message& message, const CompositionStamp& stamp, std::s
                                  parsed.list.get());
   }
   if (!message.Subject().empty()) {
-    g_mime_message_set_subject(mime.get(), Utf8Header(message.Subject()).c_str(), nullptr);
+    g_mime_message_set_subject(mime.get(), UnstructuredHeader(message.Subject()).c_str(), nullptr);
   }
   g_mime_object_set_header(object, "Date", stamp.date.c_str(), nullptr);
   g_mime_message_set_message_id(mime.get(), stamp.message_id.c_str());
@@ -198,8 +205,8 @@ Status ComposeMime(const Message& message, const CompositionStamp& stamp, std::s
   for (const auto& [field, value] : message.GetFields().Items()) {
     std::optional<HeaderField> header = HeaderForField(field, value);
     if (!header) continue;
-    g_mime_object_append_header(object, header->name.c_str(), Utf8Header(header->value).c_str(),
-                                nullptr);
+    g_mime_object_append_header(object, header->name.c_str(),
+                                UnstructuredHeader(header->value).c_str(), nullptr);
   }
   if (message.MDNRequested() && message.GetFields().Item(cdoDispositionNotificationTo) == nullptr) {
     const std::string& to = message.ReplyTo().empty() ? message.From() : message.ReplyTo();

@@ -131,6 +131,26 @@ TEST(Compose, PlainBodyKeepsItsTextWithinLineLimits) {
   EXPECT_EQ(s["header:subject"], std::string(1500, 'S'));
 }
 
+// Texts joined from padded fields hold long runs of blanks; the message still composes, with
+// each run cut to what a line holds and the words around it kept.
+TEST(Compose, LongRunsOfBlanksInHeaderTexts) {
+  TempFolder folder;
+  auto message = NewMessage();
+  const std::string blanks(1200, ' ');
+  ASSERT_TRUE(message->SetFrom("shop@shop.example").ok());
+  ASSERT_TRUE(message->SetTo("client@client.example").ok());
+  ASSERT_TRUE(message->SetSubject("Invoice 42" + blanks + "Fran\xE7ois" + std::string(600, '\t') + "end").ok());
+  ASSERT_TRUE(message->GetFields().SetItem("urn:schemas:mailheader:X-Note", "a" + blanks + "b").ok());
+  ASSERT_TRUE(message->GetFields().Update().ok());
+  ASSERT_TRUE(message->SetTextBody("Body").ok());
+  Composed composed = ComposeAndCheck(*message, folder);
+  MessageSummary& s = composed.summary;
+  EXPECT_EQ(s["header:subject"],
+            "Invoice 42" + std::string(76, ' ') + "Fran\xC3\xA7ois" + std::string(76, '\t') + "end");
+  EXPECT_EQ(s["header:x-note"], "a" + std::string(76, ' ') + "b");
+  EXPECT_EQ(s["header:mime-version"], "1.0");
+}
+
 TEST(Compose, HtmlBodyWithPicturesAndAttachments) {
   TempFolder folder;
   const std::string logo = folder.File("logo.png");
