@@ -1,9 +1,16 @@
 // Driver for compilers without libFuzzer: runs the target on every file of the folders (or the
 // files) named, then on inputs made by mutating them with a fixed seed, for a bounded count and
 // time. It takes the libFuzzer options a fuzz test passes and ignores the others:
-//   fuzz_<name> [-runs=N] [-max_total_time=S] [-max_len=B] [-dict=FILE] <folder or file>...
+//   fuzz_<name> [-runs=N] [-max_total_time=S] [-max_len=B] [-dict=FILE] [-artifact_prefix=P]
+//               <folder or file>...
+// When an input makes the target fail (abort, crash or a sanitizer report), it is written to
+// P + "crash-input" (P defaults to the current folder) so the failure can be replayed.
 // A dictionary (libFuzzer's format: one "token" a line, with \\, \" and \xNN escapes) gives the
 // tokens that mutations insert whole, so a target whose grammar has keywords reaches them.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +24,13 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size);
+// Present when the program runs under a sanitizer.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
 
 struct Options {
+    std::string artifact_prefix = "./";
     long runs = 20000;
     double seconds = 10;
     std::size_t max_len = 1 << 20;
@@ -28,8 +38,43 @@ struct Options {
     std::vector<std::string> dictionary;
 };
 
+// The input being run and where it goes if the run fails; the handlers only read them.
+const std::string* current_input = nullptr;
+std::string crash_path;
+
+void SaveCurrentInput() {
+    if (current_input == nullptr || crash_path.empty()) return;
+    const int fd = ::open(crash_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const char* data = current_input->data();
+    std::size_t left = current_input->size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n <= 0) break;
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    static const char kNote[] = "the failing input is saved\n";
+    (void)!::write(2, kNote, sizeof kNote - 1);
+}
+
+void OnFatalSignal(int signal_number) {
+    SaveCurrentInput();
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+void SaveInputsOfFailedRuns(const std::string& artifact_prefix) {
+    crash_path = artifact_prefix + "crash-input";
+    for (const int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(signal_number, OnFatalSignal);
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(SaveCurrentInput);
+}
+
 void Run(const std::string& input) {
+    current_input = &input;
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    current_input = nullptr;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -84,6 +129,8 @@ Options ParseOptions(int argc, char** argv) {
             options.seconds = std::atof(arg.c_str() + 16);
         } else if (arg.rfind("-max_len=", 0) == 0) {
             options.max_len = static_cast<std::size_t>(std::atol(arg.c_str() + 9));
+        } else if (arg.rfind("-artifact_prefix=", 0) == 0) {
+            options.artifact_prefix = arg.substr(17);
         } else if (arg.rfind("-dict=", 0) == 0) {
             options.dictionary = ReadDictionary(arg.substr(6));
         } else if (arg.rfind("-", 0) == 0) {
@@ -143,6 +190,7 @@ std::string Mutate(std::string input, const Options& options, std::mt19937_64& r
 
 int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
+    SaveInputsOfFailedRuns(options.artifact_prefix);
     for (const auto& input : options.corpus) Run(input);
     std::printf("replayed %zu inputs\n", options.corpus.size());
     if (options.corpus.empty()) options.corpus.emplace_back();
