@@ -35,7 +35,9 @@
 // then point to a 128-byte buffer. Sender and recipient, when not empty, must hold an address.
 // -2: an address failed the check (status text set, error box when error display is on), nothing
 // queued; 1: queued, and this call started the send worker; 0: queued while a worker was active,
-// or not queued because the queue was full (32767 mails) and no worker could be started.
+// queued while no worker could be started (it waits for the next send call), or not queued
+// because the queue was full (32767 mails) and no worker could be started. A full queue makes
+// the call wait until the active worker has taken a mail.
 KS_EXPORT int32_t KSSENDMAIL(char* sender, const char* recipient, const char* copy,
                              const char* blind_copy, const char* subject, const char* body,
                              const char* attachments);

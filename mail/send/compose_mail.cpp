@@ -1,7 +1,9 @@
 // Composing, saving and sending one mail: the worker's steps from creating the messaging objects
 // to handing the message to the server.
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "mail/send/body_file.h"
 #include "mail/send/html_body.h"
@@ -53,6 +55,17 @@ DeliverySettings TakeDeliverySettings(const QueuedMail& mail) {
     if (mail.high_priority) s.HighPriority = 0;
     if (mail.receipt) s.RequestReceipt = 0;
     return d;
+}
+
+// The plain files an attachment item matches, in the order of the file search. A hidden file
+// never matches, not even when the item names it exactly (the search itself passes over hidden
+// files only for wildcards).
+std::vector<std::string> FindPlainFiles(std::string_view item) {
+    std::vector<std::string> found = platform::FindFiles(item);
+    std::erase_if(found, [](const std::string& path) {
+        return platform::FileNameOf(path).starts_with('.');
+    });
+    return found;
 }
 
 // Field sets whose outcome the worker does not look at.
@@ -173,9 +186,7 @@ MailOutcome WorkerRun::PrepareBody(std::string& body, bool& html) {
     html = IsHtmlBody(body);
     if (!html) return MailOutcome::Continue;
 
-    ApplyEmbedDirective(body, mail_.attachments, [](std::string_view item) {
-        return platform::FindFiles(item);
-    });
+    ApplyEmbedDirective(body, mail_.attachments, FindPlainFiles);
 
     const std::string base = loaded.folder.empty() ? platform::ProgramFolder() + "/" : loaded.folder;
     Status picture_status;
@@ -208,7 +219,7 @@ MailOutcome WorkerRun::PrepareBody(std::string& body, bool& html) {
 MailOutcome WorkerRun::AddAttachments() {
     if (mail_.attachments.empty()) return MailOutcome::Continue;
     for (const std::string& item : SplitAttachmentList(mail_.attachments)) {
-        for (const std::string& path : platform::FindFiles(item)) {
+        for (const std::string& path : FindPlainFiles(item)) {
             if (!platform::FileExists(path)) {
                 ReportSendError("Could not find: " + path);
                 continue;

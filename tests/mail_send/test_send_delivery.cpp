@@ -317,6 +317,26 @@ TEST_F(SendDelivery, SavedCopiesHoldTheSentBytesUnderOneShotAndGeneratedNames) {
     EXPECT_EQ(ReadWhole(second), received[1].data);
 }
 
+// A one-shot name waits, armed, through runs that save nothing; the first copy saved takes it.
+TEST_F(SendDelivery, OneShotNameStaysArmedWhileNothingIsSaved) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    ASSERT_EQ(KSMAILSAVENAME("kept"), 0);
+    ASSERT_EQ(SendWait(Mail{}), 1) << LastError();  // no save folder: no copy
+    const std::string saved = folder_.Join("saved");
+    KSSETSAVEFOLDER(saved.c_str());
+    ASSERT_EQ(SendWait(Mail{}), 1) << LastError();
+
+    const auto log = SentLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].fields[5], "");
+    EXPECT_EQ(log[1].fields[5], saved + "/kept");
+    const auto received = server.WaitForMessages(2);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(ReadWhole(saved + "/kept"), received[1].data);
+}
+
 TEST_F(SendDelivery, PriorityReceiptAndFailureNoticeFlags) {
     SmtpServer server;
     START_SERVER(server);

@@ -104,6 +104,44 @@ TEST_F(SendFailures, OneSentThenOneFailingCarryTheirOwnTexts) {
     EXPECT_EQ(LastError(), boxes[1].text);
 }
 
+// With error display on, the box of a failed mail holds the worker: the next queued mail waits
+// until the box is answered, and is then sent.
+TEST_F(SendFailures, AFailureBoxHoldsTheNextMailUntilAnswered) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    KSMAILERRORDISPLAY(1);
+    boxes_.Hold(true);
+    Mail bad;
+    bad.to = "";  // refused by the component
+    bad.subject = "bad";
+    Mail good;
+    good.subject = "good";
+    ASSERT_EQ(Send(bad), 1);
+    ASSERT_TRUE(boxes_.WaitForBoxes(1, 10000));
+    EXPECT_EQ(Send(good), 0);
+    EXPECT_EQ(KSMAILSTATUS(), 1);  // the good mail still queued behind the open box
+    EXPECT_EQ(LastError(), kBusy);
+    EXPECT_TRUE(server.WaitForMessages(1, 300).empty());
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));  // the record follows the answer
+
+    boxes_.Hold(false);
+    boxes_.Release();
+    ASSERT_TRUE(WaitIdle());
+    const auto received = server.WaitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(Parse(received[0])["header:subject"], "good");
+    const auto boxes = boxes_.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, kErrorTitle);
+    const auto log = SentLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].fields[4], "bad");
+    EXPECT_EQ(log[0].fields[6], boxes[0].text);
+    EXPECT_EQ(log[1].fields[4], "good");
+    EXPECT_EQ(log[1].fields[6], kSent);
+}
+
 TEST_F(SendFailures, MissingAttachmentIsPassedOverWithoutReport) {
     SmtpServer server;
     START_SERVER(server);
@@ -116,6 +154,39 @@ TEST_F(SendFailures, MissingAttachmentIsPassedOverWithoutReport) {
     EXPECT_EQ(summary["structure"], "multipart/mixed(text/plain,text/plain)");
     EXPECT_EQ(summary["part:0.2:filename"], "real.txt");
     EXPECT_EQ(LoggedStatuses(), std::vector<std::string>{kSent});
+}
+
+// A hidden file never matches an item, not even one that names it exactly: it is neither attached
+// nor shown as a picture by the embed directive, and nothing is reported.
+TEST_F(SendFailures, HiddenFilesAreNeverAttachedNorEmbedded) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    const std::string hidden = folder_.Write("files/.hidden.txt", "private");
+    const std::string hidden_picture = folder_.Write("files/.hidden.png", BinaryBytes(500, 7));
+    const std::string shown = folder_.Write("files/shown.txt", "public");
+    const std::string picture = folder_.Write("files/shown.png", BinaryBytes(600, 8));
+
+    Mail mail;
+    mail.subject = "attached";
+    mail.attachments = hidden + ";" + shown + ";" + folder_.Join("files/*.txt");
+    ASSERT_EQ(SendWait(mail), 1) << LastError();
+    mail.subject = "embedded";
+    mail.body = "_embed attachments_";
+    mail.attachments = hidden_picture + "," + picture;
+    ASSERT_EQ(SendWait(mail), 1) << LastError();
+
+    const auto received = server.WaitForMessages(2);
+    ASSERT_EQ(received.size(), 2u);
+    auto attached = Parse(received[0]);
+    EXPECT_EQ(attached["structure"], "multipart/mixed(text/plain,text/plain,text/plain)");
+    EXPECT_EQ(attached["part:0.2:filename"], "shown.txt");
+    EXPECT_EQ(attached["part:0.3:filename"], "shown.txt");
+    auto embedded = Parse(received[1]);
+    EXPECT_EQ(embedded["structure"],
+              "multipart/alternative(text/plain,multipart/related(text/html,image/png))");
+    EXPECT_EQ(received[1].data.find(".hidden"), std::string::npos);
+    EXPECT_EQ(LoggedStatuses(), (std::vector<std::string>{kSent, kSent}));
 }
 
 TEST_F(SendFailures, MissingPicturesAreReportedAndStayLinks) {
