@@ -19,8 +19,9 @@ enum class ObjectKind { Message, Configuration, Stream };
 
 namespace test_hooks {
 // The next `count` creations of objects of that kind fail (return null); 0 cancels. Safe to call
-// from any thread. For tests only.
-void FailNextCreations(ObjectKind kind, int count);
+// from any thread. For tests only; visible outside the mail library so that tests of the library
+// can reach the copy inside it.
+__attribute__((visibility("default"))) void FailNextCreations(ObjectKind kind, int count);
 }  // namespace test_hooks
 
 }  // namespace messaging
