@@ -5,28 +5,10 @@
 #include <utility>
 
 #include "messaging/header_text.h"
+#include "platform/codepage.h"
 
 namespace messaging {
 namespace {
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 constexpr std::array<std::pair<std::string_view, std::uint32_t>, 14> kNamedReferences{{
     {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '},
@@ -92,7 +74,8 @@ class TextBuilder {
   }
   void Decoded(std::uint32_t code) {
     std::string utf8;
-    AppendUtf8(utf8, code);
+    // A reference to U+0000 stands for U+FFFD, like one to a code point that has no character.
+    platform::AppendUtf8(utf8, code == 0 ? char32_t{0xFFFD} : char32_t{code});
     for (char c : utf8) Char(c);
   }
   // Ends the line; `lines` 2 leaves a blank line, at most one in a row.

@@ -34,6 +34,11 @@ std::string FromWide(unsigned code_page, std::u16string_view text);
 std::string AnsiToUtf8String(std::string_view ansi);
 std::string Utf8ToAnsiString(std::string_view utf8);
 
+// Appends the UTF-8 form of one code point (one to four bytes). A code point that has no UTF-8
+// form, a surrogate (U+D800 to U+DFFF) or a value above U+10FFFF, is written as U+FFFD instead.
+// U+0000 is a code point like any other and becomes a zero byte.
+void AppendUtf8(std::string& out, char32_t code);
+
 // Upper case of one ANSI character / text in the active code page (for case-insensitive keys).
 unsigned char AnsiUpper(unsigned char c);
 std::string AnsiUpper(std::string_view text);

@@ -67,3 +67,31 @@ TEST(CodePageTest, UpperCaseInTheAnsiCodePage) {
     EXPECT_EQ(AnsiUpper("\x9A\x9C\x9E\xFF"), "\x8A\x8C\x8E\x9F");  // š œ ž ÿ
     EXPECT_EQ(AnsiUpper("\xDF\xB5 1-2"), "\xDF\xB5 1-2");           // ß and µ have no single upper
 }
+
+TEST(CodePageTest, AppendUtf8WritesEachLengthAndReplacesWhatHasNoForm) {
+    struct Case {
+        const char* name;
+        char32_t code;
+        std::string utf8;
+    } cases[] = {
+        {"zero byte", 0x0, std::string(1, '\0')},
+        {"last one-byte", 0x7F, "\x7F"},
+        {"first two-byte", 0x80, "\xC2\x80"},
+        {"last two-byte", 0x7FF, "\xDF\xBF"},
+        {"first three-byte", 0x800, "\xE0\xA0\x80"},
+        {"euro sign", 0x20AC, "\xE2\x82\xAC"},
+        {"before the surrogates", 0xD7FF, "\xED\x9F\xBF"},
+        {"high surrogate", 0xD800, "\xEF\xBF\xBD"},
+        {"low surrogate", 0xDFFF, "\xEF\xBF\xBD"},
+        {"after the surrogates", 0xE000, "\xEE\x80\x80"},
+        {"first four-byte", 0x10000, "\xF0\x90\x80\x80"},
+        {"last code point", 0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {"beyond the last", 0x110000, "\xEF\xBF\xBD"},
+        {"far beyond", 0xFFFFFFFF, "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        AppendUtf8(out, c.code);
+        EXPECT_EQ(out, "x" + c.utf8) << c.name;
+    }
+}

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "smtp_server.h"
 
 extern char** environ;
@@ -19,24 +20,6 @@ namespace test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 class JsonReader {
  public:
@@ -121,7 +104,7 @@ class JsonReader {
             if (!low) return std::nullopt;
             *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
           }
-          AppendUtf8(out, *code);
+          platform::AppendUtf8(out, *code);
           break;
         }
         default: out += e;  // \" \\ \/
