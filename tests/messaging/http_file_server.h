@@ -5,9 +5,7 @@
 // each request line.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +15,7 @@
 #include <thread>
 
 #include "tests/messaging/messaging_test_files.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace messaging_test {
 
@@ -38,19 +35,10 @@ class HttpFileServer {
   // Starts the server and waits at most 10 s until it says which port it listens on.
   bool Start() {
     log_path_ = folder_ + ".log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const char* argv[] = {"/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind",
-                          "127.0.0.1", "--directory", folder_.c_str(), nullptr};
-    int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      pid_ = -1;
-      return false;
-    }
+    pid_ = test_support::StartChild({"/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind",
+                                     "127.0.0.1", "--directory", folder_},
+                                    log_path_);
+    if (pid_ < 0) return false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
       std::string log = Log();

@@ -56,6 +56,19 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// Starts argv[0] with argv, `actions` and the environment `env` (null-ended); -1 when it could
+// not be started.
+pid_t Spawn(const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions,
+            char* const* env) {
+    std::vector<std::string> args = argv;
+    std::vector<char*> arg_pointers = Pointers(args);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_pointers.data(), env) != 0) {
+        return -1;
+    }
+    return pid;
+}
+
 }  // namespace
 
 ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
@@ -64,9 +77,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
     Pipe in, out, err;
     if (!in.Open() || !out.Open() || !err.Open()) return result;
 
-    std::vector<std::string> args = argv;
     std::vector<std::string> env = MergedEnvironment(options.environment);
-    std::vector<char*> arg_pointers = Pointers(args);
     std::vector<char*> env_pointers = Pointers(env);
 
     posix_spawn_file_actions_t actions;
@@ -77,11 +88,9 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
     if (!options.working_folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, options.working_folder.c_str());
     }
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_pointers.data(),
-                                      env_pointers.data());
+    const pid_t pid = Spawn(argv, actions, env_pointers.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
+    if (pid < 0) return result;
     result.started = true;
     in.CloseEnd(0);
     out.CloseEnd(1);
@@ -129,6 +138,18 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
         result.signal = WTERMSIG(status);
     }
     return result;
+}
+
+pid_t StartChild(const std::vector<std::string>& argv, const std::string& log_path) {
+    if (argv.empty()) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const pid_t pid = Spawn(argv, actions, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 }  // namespace test_support

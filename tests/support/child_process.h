@@ -8,10 +8,17 @@
 // most `options.timeout_ms`; a child still running then is killed (SIGKILL) and reported with
 // timed_out. It never throws for a program that cannot be started: started is false then.
 //
+// StartChild starts a program that runs beside the test, a loopback server for instance, and
+// returns at once with its process id (-1 when it could not be started). The child has the test's
+// own environment and standard input; its standard output and error go to the file `log_path`,
+// made anew. The caller ends it (kill) and reaps it (waitpid).
+//
 // Example:
 //   auto run = test_support::RunChild({"/usr/bin/python3", "-c", "print(1)"});
 //   EXPECT_EQ(run.exit_code, 0) << run.err;
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -19,9 +26,9 @@
 namespace test_support {
 
 struct ChildOptions {
-    std::vector<std::string> environment;
-    std::string input;
-    std::string working_folder;  // empty: the test's own
+    std::vector<std::string> environment{};
+    std::string input{};
+    std::string working_folder{};  // empty: the test's own
     int timeout_ms = 60000;
 };
 
@@ -37,5 +44,7 @@ struct ChildResult {
 };
 
 ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
+
+pid_t StartChild(const std::vector<std::string>& argv, const std::string& log_path);
 
 }  // namespace test_support

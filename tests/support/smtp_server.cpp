@@ -1,8 +1,6 @@
 #include "smtp_server.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "child_process.h"
 
 namespace test_support {
 namespace {
@@ -36,22 +34,6 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Spawns argv with stdout and stderr into log_path; -1 when it could not be started.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& log_path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
 }
 
 // Waits for the child at most timeout_ms; true when it ended (and was reaped).
@@ -192,7 +174,7 @@ bool SmtpServer::Start() {
   if (options_.drop_in_data) argv.push_back("--drop-in-data");
   if (options_.port != 0) argv.insert(argv.end(), {"--port", std::to_string(options_.port)});
 
-  pid_ = Spawn(argv, folder_ + "/server.log");
+  pid_ = StartChild(argv, folder_ + "/server.log");
   if (pid_ < 0) {
     error_ = "could not start " + std::string(kPython);
     return false;

@@ -107,9 +107,10 @@ class ScopedEnvironment {
 using MessageSummary = std::map<std::string, std::string>;
 MessageSummary CheckMessage(const std::string& path);
 
-// Runs a program with arguments, waits at most timeout_ms, and returns its exit code (-1 when it
-// could not run or was killed at the time-out); its standard output goes into *output, and so
-// does its standard error with with_stderr (else the error output is the test's own).
+// Runs a program with arguments (RunChild of child_process.h), waits at most timeout_ms, and
+// returns its exit code (-1 when it could not run, ended by a signal or was killed at the
+// time-out); its standard output goes into *output, followed by its standard error with
+// with_stderr (else the error output is passed on to the test's own).
 int RunPeerProgram(const std::vector<std::string>& argv, std::string* output,
                    int timeout_ms = 20000, bool with_stderr = false);
 

@@ -1,25 +1,13 @@
 // The message checker, the child-program runner and the small JSON reader of smtp_server.h.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <chrono>
-#include <thread>
+#include <iostream>
 
+#include "child_process.h"
 #include "platform/codepage.h"
 #include "smtp_server.h"
 
-extern char** environ;
-
 namespace test_support {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class JsonReader {
  public:
@@ -156,48 +144,10 @@ std::optional<std::map<std::string, std::string>> ParsePeerJson(const std::strin
 
 int RunPeerProgram(const std::vector<std::string>& argv, std::string* output, int timeout_ms,
                    bool with_stderr) {
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  if (with_stderr) posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (rc != 0) {
-    close(pipe_fds[0]);
-    return -1;
-  }
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  bool timed_out = false;
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      timed_out = true;
-      break;
-    }
-    pollfd fd{pipe_fds[0], POLLIN, 0};
-    int ready = poll(&fd, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    char buffer[65536];
-    ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (output) output->append(buffer, static_cast<std::size_t>(n));
-  }
-  close(pipe_fds[0]);
-  if (timed_out) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (timed_out || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  ChildResult run = RunChild(argv, {.timeout_ms = timeout_ms});
+  if (!with_stderr) std::cerr << run.err;
+  if (output) *output += with_stderr ? run.out + run.err : run.out;
+  return run.started && !run.timed_out ? run.exit_code : -1;
 }
 
 MessageSummary CheckMessage(const std::string& path) {
