@@ -6,6 +6,7 @@
 #include "tests/messaging/delivery_helpers.h"
 #include "tests/messaging/messaging_test_files.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(Delivery, Authentication) {
 TEST(Delivery, StartTlsWithATrustedCertificate) {
   const auto& certificates = test_support::TestCertificates();
   ASSERT_EQ(certificates.error, "");
-  test_support::ScopedEnvironment trust("SSL_CERT_FILE", certificates.ca_file);
+  test_support::EnvironmentOverride trust({"SSL_CERT_FILE=" + certificates.ca_file});
   SmtpServer server({.mode = Mode::StartTls, .auth_user = "shop", .auth_password = "s3cret"});
   ASSERT_TRUE(server.Start()) << server.Error();
   auto message = MailFor({.port = server.Port(), .ssl = 1, .authenticate = 1, .user = "shop",
@@ -107,7 +108,7 @@ TEST(Delivery, StartTlsWithATrustedCertificate) {
 TEST(Delivery, ImplicitTls) {
   const auto& certificates = test_support::TestCertificates();
   ASSERT_EQ(certificates.error, "");
-  test_support::ScopedEnvironment trust("SSL_CERT_FILE", certificates.ca_file);
+  test_support::EnvironmentOverride trust({"SSL_CERT_FILE=" + certificates.ca_file});
   SmtpServer server({.mode = Mode::ImplicitTls, .auth_user = "shop", .auth_password = "s3cret"});
   ASSERT_TRUE(server.Start()) << server.Error();
   // The server cannot listen on 465 here, so the settings that port 465 gives are used directly.
@@ -153,7 +154,7 @@ TEST(Delivery, TlsIsImplicitOnPort465AndStartTlsElsewhere) {
 }
 
 TEST(Delivery, UntrustedCertificateIsRefused) {
-  test_support::ScopedEnvironment no_test_ca("SSL_CERT_FILE", std::nullopt);
+  test_support::EnvironmentOverride no_test_ca({"SSL_CERT_FILE"});
   SmtpServer server({.mode = Mode::StartTls});
   ASSERT_TRUE(server.Start()) << server.Error();
   messaging::Status sent = MailFor({.port = server.Port(), .ssl = 1})->Send();

@@ -123,18 +123,6 @@ const TestCertificateFiles& TestCertificates() {
   return folder.Files();
 }
 
-ScopedEnvironment::ScopedEnvironment(std::string name, std::optional<std::string> value)
-    : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) old_ = old;
-  if (value) setenv(name_.c_str(), value->c_str(), 1);
-  else unsetenv(name_.c_str());
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-  if (old_) setenv(name_.c_str(), old_->c_str(), 1);
-  else unsetenv(name_.c_str());
-}
-
 SmtpServer::SmtpServer(SmtpServerOptions options) : options_(std::move(options)) {}
 
 SmtpServer::~SmtpServer() {

@@ -13,7 +13,8 @@
 // TLS from the first byte), AUTH required with a user and password, AUTH always refused, or a
 // connection dropped once the message data arrived. The TLS modes present a certificate for
 // localhost and 127.0.0.1 signed by a test CA made with openssl once per process; to trust it,
-// set SSL_CERT_FILE to TestCertificates().ca_file (ScopedEnvironment does that for a scope).
+// set SSL_CERT_FILE to TestCertificates().ca_file (EnvironmentOverride of temp_home.h does that
+// for a scope).
 //
 // CheckMessage runs tests/peers/check_message.py on a message file and returns what Python's email
 // package made of it: structure, decoded headers, raw headers, and per part type, charset,
@@ -88,19 +89,6 @@ struct TestCertificateFiles {
 };
 // Made once per process in a temporary folder that is removed at exit.
 const TestCertificateFiles& TestCertificates();
-
-// Sets (or, with nullopt, unsets) an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(std::string name, std::optional<std::string> value);
-  ~ScopedEnvironment();
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 // What Python's email package sees in a message file: the keys of tests/peers/check_message.py.
 // An empty map with the key "error" set when the checker could not run.
