@@ -45,15 +45,18 @@ void BindValue(sqlite3_stmt* s, int index, const KeyValue& v) {
     }
 }
 
+// The bytes of a text or blob column; empty for null.
+std::string ColumnBytes(sqlite3_stmt* s, int column) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+    return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, column)));
+}
+
 KeyValue ColumnValue(sqlite3_stmt* s, int column) {
     switch (sqlite3_column_type(s, column)) {
         case SQLITE_INTEGER: return int64_t{sqlite3_column_int64(s, column)};
         case SQLITE_FLOAT: return sqlite3_column_double(s, column);
         case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
-            return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, column)));
-        }
+        case SQLITE_BLOB: return ColumnBytes(s, column);
         default: return std::monostate{};
     }
 }
@@ -471,14 +474,7 @@ bool TpsFile::Fetch(bool forward, std::deque<Row>* rows) {
     const int memo_count = static_cast<int>(def_.memos.size());
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        Row row;
-        row.id = sqlite3_column_int64(s, 0);
-        const auto* rec = static_cast<const char*>(sqlite3_column_blob(s, 1));
-        row.rec.assign(rec ? rec : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
-        for (int m = 0; m < memo_count; ++m) {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, 2 + m));
-            row.memos.emplace_back(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, 2 + m)));
-        }
+        Row row = ColumnsRow(s);
         row.kv = ColumnValue(s, 2 + memo_count);
         rows->push_back(std::move(row));
     }
@@ -487,6 +483,16 @@ bool TpsFile::Fetch(bool forward, std::deque<Row>* rows) {
         return FailSqlite(rc);
     }
     return true;
+}
+
+TpsFile::Row TpsFile::ColumnsRow(sqlite3_stmt* s) const {
+    Row row;
+    row.id = sqlite3_column_int64(s, 0);
+    row.rec = ColumnBytes(s, 1);
+    for (size_t m = 0; m < def_.memos.size(); ++m) {
+        row.memos.push_back(ColumnBytes(s, static_cast<int>(2 + m)));
+    }
+    return row;
 }
 
 bool TpsFile::Load(const Row& row) {
@@ -502,26 +508,17 @@ bool TpsFile::Get(KeyRef key) {
     if (!CheckKey(key)) return Fail(NotSupportedErr, "key of another table");
     const KeyValue kv = RecordKeyValue(def_, def_.keys[key.index], Record());
     if (std::holds_alternative<std::monostate>(kv)) return Fail(RecordNotFoundErr);
-    std::deque<Row> rows;
     sqlite3_stmt* s = st_->key_get[key.index].get();
+    Row row;
     {
         Use use(s);
         BindValue(s, 1, kv);
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) return Fail(RecordNotFoundErr);
         if (rc != SQLITE_ROW) return FailSqlite(rc);
-        Row row;
-        row.id = sqlite3_column_int64(s, 0);
-        const auto* rec = static_cast<const char*>(sqlite3_column_blob(s, 1));
-        row.rec.assign(rec ? rec : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
-        for (size_t m = 0; m < def_.memos.size(); ++m) {
-            const int c = static_cast<int>(2 + m);
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, c));
-            row.memos.emplace_back(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, c)));
-        }
-        rows.push_back(std::move(row));
+        row = ColumnsRow(s);
     }
-    return Load(rows.front());
+    return Load(row);
 }
 
 bool TpsFile::Get(Position position) {
@@ -534,14 +531,7 @@ bool TpsFile::Get(Position position) {
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE) return Fail(RecordNotFoundErr);
         if (rc != SQLITE_ROW) return FailSqlite(rc);
-        row.id = sqlite3_column_int64(s, 0);
-        const auto* rec = static_cast<const char*>(sqlite3_column_blob(s, 1));
-        row.rec.assign(rec ? rec : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
-        for (size_t m = 0; m < def_.memos.size(); ++m) {
-            const int c = static_cast<int>(2 + m);
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, c));
-            row.memos.emplace_back(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, c)));
-        }
+        row = ColumnsRow(s);
     }
     return Load(row);
 }

@@ -82,6 +82,8 @@ private:
     bool Ready();
     bool Read(bool forward);
     bool Fetch(bool forward, std::deque<Row>* rows);
+    // The id, record and memos of the row a statement stands on (columns 0, 1, 2...).
+    Row ColumnsRow(sqlite3_stmt* stmt) const;
     bool Load(const Row& row);
     bool Write(bool update);
     int FindDuplicate();
