@@ -57,6 +57,12 @@ int FILEMANAGER::Report(int id) {
     return ERRORS->THROW(id);
 }
 
+int FILEMANAGER::ReportRetrieval(int tried, int expected) {
+    if (tried == Level::Benign) return Level::Benign;
+    if (tables::ErrorCode() != expected) Report(Msg::RetrievalError);
+    return Level::Notify;
+}
+
 int FILEMANAGER::THROW(int id) { return Report(id); }
 
 int FILEMANAGER::THROWMESSAGE(int id, std::string_view text) {
@@ -147,9 +153,7 @@ int FILEMANAGER::TRYFETCH(tables::KeyRef key) {
 }
 
 int FILEMANAGER::FETCH(tables::KeyRef key) {
-    if (TRYFETCH(key) == Level::Benign) return Level::Benign;
-    if (tables::ErrorCode() != tables::RecordNotFoundErr) Report(Msg::RetrievalError);
-    return Level::Notify;
+    return ReportRetrieval(TRYFETCH(key), tables::RecordNotFoundErr);
 }
 
 int FILEMANAGER::TRYNEXT() {
@@ -157,22 +161,14 @@ int FILEMANAGER::TRYNEXT() {
     return FILE->Next() ? Level::Benign : Level::Notify;
 }
 
-int FILEMANAGER::NEXT() {
-    if (TRYNEXT() == Level::Benign) return Level::Benign;
-    if (tables::ErrorCode() != tables::RecordNotAvailErr) Report(Msg::RetrievalError);
-    return Level::Notify;
-}
+int FILEMANAGER::NEXT() { return ReportRetrieval(TRYNEXT(), tables::RecordNotAvailErr); }
 
 int FILEMANAGER::TRYPREVIOUS() {
     USEFILE(USE_USE);
     return FILE->Previous() ? Level::Benign : Level::Notify;
 }
 
-int FILEMANAGER::PREVIOUS() {
-    if (TRYPREVIOUS() == Level::Benign) return Level::Benign;
-    if (tables::ErrorCode() != tables::RecordNotAvailErr) Report(Msg::RetrievalError);
-    return Level::Notify;
-}
+int FILEMANAGER::PREVIOUS() { return ReportRetrieval(TRYPREVIOUS(), tables::RecordNotAvailErr); }
 
 // ---- buffers -------------------------------------------------------------------------------
 

@@ -103,6 +103,9 @@ public:
 protected:
     // Shows message id about this table (%File is its name).
     int Report(int id);
+    // The answer of FETCH, NEXT or PREVIOUS to their quiet form's result: a failure other than
+    // `expected` (no such record, no more records) is shown as a retrieval error.
+    int ReportRetrieval(int tried, int expected);
     bool WriteHeld();
     int Write(bool insert, bool handle_errors);
     std::string KeyDescription(int key_index) const;
