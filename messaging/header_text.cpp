@@ -1,5 +1,7 @@
 #include "messaging/header_text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace messaging {
@@ -27,6 +29,47 @@ std::string LimitBlankRuns(std::string_view text, std::size_t longest) {
   for (char c : text) {
     run = (c == ' ' || c == '\t') ? run + 1 : 0;
     if (run <= longest) out += c;
+  }
+  return out;
+}
+
+namespace {
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[group >> 18];
+    out += kDigits[(group >> 12) & 0x3F];
+    out += i + 1 < bytes.size() ? kDigits[(group >> 6) & 0x3F] : '=';
+    out += i + 2 < bytes.size() ? kDigits[group & 0x3F] : '=';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Utf8EncodedWords(std::string_view utf8) {
+  // "=?utf-8?B?" and "?=" leave 63 characters of base64 in 75: 45 bytes of text.
+  constexpr std::size_t kBytesPerWord = 45;
+  std::string out;
+  while (!utf8.empty()) {
+    std::size_t take = std::min(kBytesPerWord, utf8.size());
+    // Back off to the start of a character (never past the whole word: a stray continuation
+    // byte is then cut where it stands).
+    std::size_t cut = take;
+    auto continues = [&](std::size_t at) {
+      return (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;
+    };
+    while (cut > 0 && cut < utf8.size() && continues(cut)) --cut;
+    if (cut > 0) take = cut;
+    if (!out.empty()) out += "\n ";
+    out += "=?utf-8?B?" + Base64(utf8.substr(0, take)) + "?=";
+    utf8.remove_prefix(take);
   }
   return out;
 }

@@ -13,6 +13,11 @@ std::string FoldLineBreaks(std::string_view text);
 // Every run of more than `longest` blanks and tabs is cut to its first `longest` characters.
 std::string LimitBlankRuns(std::string_view text, std::size_t longest);
 
+// A header value as RFC 2047 encoded words "=?utf-8?B?...?=" that a reader decodes back to exactly
+// `utf8`: each word at most 75 characters and holding whole characters, the words joined by LF
+// and a blank (a folded value). Empty for an empty text.
+std::string Utf8EncodedWords(std::string_view utf8);
+
 // CR LF, a lone CR and a lone LF all become LF.
 std::string NormalizeLineEnds(std::string_view text);
 

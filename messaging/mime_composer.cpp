@@ -70,6 +70,14 @@ std::string UnstructuredHeader(std::string_view ansi) {
   return LimitBlankRuns(Utf8Header(ansi), 76);
 }
 
+// GMime writes a word such as "=?x?q?" as it stands and then reads it as the start of an encoded
+// word when it folds the header: text is lost and a line can begin without a blank, outside any
+// header. A text holding "=?" is therefore written as encoded words of its own.
+void SetUnstructuredValue(GMimeHeader* header, const std::string& utf8) {
+  if (header == nullptr || utf8.find("=?") == std::string::npos) return;
+  g_mime_header_set_raw_value(header, (" " + Utf8EncodedWords(utf8) + "\n").c_str());
+}
+
 void SetContent(GMimePart* part, const std::string& bytes) {
   GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
   GPtr<GMimeDataWrapper> wrapper(
@@ -196,8 +204,11 @@ Status ComposeMime(const Message& message, const CompositionStamp& stamp, std::s
     internet_address_list_append(g_mime_message_get_addresses(mime.get(), type),
                                  parsed.list.get());
   }
+  GMimeHeaderList* headers = g_mime_object_get_header_list(object);
   if (!message.Subject().empty()) {
-    g_mime_message_set_subject(mime.get(), UnstructuredHeader(message.Subject()).c_str(), nullptr);
+    std::string subject = UnstructuredHeader(message.Subject());
+    g_mime_message_set_subject(mime.get(), subject.c_str(), nullptr);
+    SetUnstructuredValue(g_mime_header_list_get_header(headers, "Subject"), subject);
   }
   g_mime_object_set_header(object, "Date", stamp.date.c_str(), nullptr);
   g_mime_message_set_message_id(mime.get(), stamp.message_id.c_str());
@@ -205,8 +216,10 @@ Status ComposeMime(const Message& message, const CompositionStamp& stamp, std::s
   for (const auto& [field, value] : message.GetFields().Items()) {
     std::optional<HeaderField> header = HeaderForField(field, value);
     if (!header) continue;
-    g_mime_object_append_header(object, header->name.c_str(),
-                                UnstructuredHeader(header->value).c_str(), nullptr);
+    std::string text = UnstructuredHeader(header->value);
+    g_mime_object_append_header(object, header->name.c_str(), text.c_str(), nullptr);
+    int last = g_mime_header_list_get_count(headers) - 1;
+    SetUnstructuredValue(g_mime_header_list_get_header_at(headers, last), text);
   }
   if (message.MDNRequested() && message.GetFields().Item(cdoDispositionNotificationTo) == nullptr) {
     const std::string& to = message.ReplyTo().empty() ? message.From() : message.ReplyTo();

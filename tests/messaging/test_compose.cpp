@@ -151,6 +151,30 @@ TEST(Compose, LongRunsOfBlanksInHeaderTexts) {
   EXPECT_EQ(s["header:mime-version"], "1.0");
 }
 
+// Text that looks like the start of an encoded word ("=?x?b?") is still text: it reaches the
+// reader whole, and no header line is broken around it.
+TEST(Compose, HeaderTextsThatLookEncoded) {
+  const std::string names =
+      " M\xFCller M\xFCller M\xFCller M\xFCller M\xFCller M\xFCller M\xFCller";
+  const std::string names_utf8 = " M\xC3\xBCller M\xC3\xBCller M\xC3\xBCller M\xC3\xBCller "
+                                 "M\xC3\xBCller M\xC3\xBCller M\xC3\xBCller";
+  TempFolder folder;
+  auto message = NewMessage();
+  ASSERT_TRUE(message->SetFrom("shop@shop.example").ok());
+  ASSERT_TRUE(message->SetTo("client@client.example").ok());
+  ASSERT_TRUE(message->SetSubject("Invoice =?x?b?" + names).ok());
+  ASSERT_TRUE(message->GetFields()
+                  .SetItem("urn:schemas:mailheader:X-Note", "=?iso-8859-1?q?abc?=" + names)
+                  .ok());
+  ASSERT_TRUE(message->GetFields().Update().ok());
+  ASSERT_TRUE(message->SetTextBody("Body").ok());
+  Composed composed = ComposeAndCheck(*message, folder);
+  MessageSummary& s = composed.summary;
+  EXPECT_EQ(s["header:subject"], "Invoice =?x?b?" + names_utf8);
+  EXPECT_EQ(s["header:x-note"], "=?iso-8859-1?q?abc?=" + names_utf8);
+  EXPECT_EQ(s["header:mime-version"], "1.0");
+}
+
 TEST(Compose, HtmlBodyWithPicturesAndAttachments) {
   TempFolder folder;
   const std::string logo = folder.File("logo.png");

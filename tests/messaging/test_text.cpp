@@ -49,6 +49,21 @@ TEST(HeaderText, ContentIdEscapesWhatAHeaderCannotHold) {
   EXPECT_EQ(messaging::EncodeContentId("<a\tb>"), "<a%09b>");
 }
 
+TEST(HeaderText, EncodedWordsHoldWholeCharactersAndFitTheirLimit) {
+  EXPECT_EQ(messaging::Utf8EncodedWords(""), "");
+  EXPECT_EQ(messaging::Utf8EncodedWords("a =?b?"), "=?utf-8?B?YSA9P2I/?=");
+  // 44 ASCII bytes and a two-byte character: the character starts the second word.
+  const std::string text = std::string(44, 'x') + "\xC3\xA9";
+  const std::string words = messaging::Utf8EncodedWords(text);
+  std::string base64;
+  for (int i = 0; i < 14; ++i) base64 += "eHh4";
+  EXPECT_EQ(words, "=?utf-8?B?" + base64 + "eHg=?=\n =?utf-8?B?w6k=?=");
+  for (std::size_t start = 0, end; start < words.size(); start = end + 2) {
+    end = std::min(words.find("\n ", start), words.size());
+    EXPECT_LE(end - start, 75u);
+  }
+}
+
 TEST(HeaderText, HeaderNames) {
   EXPECT_TRUE(messaging::IsHeaderName("X-MSMail-Priority"));
   EXPECT_FALSE(messaging::IsHeaderName(""));
