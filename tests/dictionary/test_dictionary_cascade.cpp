@@ -28,7 +28,7 @@ protected:
     void TearDown() override {
         RELATE_CUSTOMER->CLOSE();
         for (const char* name : {"CUSTOMER.TPS", "INVOICE.TPS", "ITEMS.TPS", "INVOICEM.TPS", "BILLEDSE.TPS"}) {
-            EXPECT_EQ(Integrity(name), "ok") << name;
+            EXPECT_EQ(tables_test::IntegrityCheck(folder.Path() / name), "ok") << name;
         }
         DictionaryTest::TearDown();
     }
@@ -82,21 +82,6 @@ protected:
         ITEMS.Set();
         while (ITEMS.Next()) s += std::to_string(ITE.INV_NUMBER.Scaled()) + " ";
         return s;
-    }
-
-    std::string Integrity(const char* name) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2((folder.Path() / name).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        std::string result;
-        sqlite3_exec(
-            db, "PRAGMA integrity_check",
-            [](void* out, int, char** v, char**) {
-                *static_cast<std::string*>(out) += v[0] ? v[0] : "";
-                return 0;
-            },
-            &result, nullptr);
-        sqlite3_close(db);
-        return result;
     }
 
     static void ReadCustomer(int32_t n) {

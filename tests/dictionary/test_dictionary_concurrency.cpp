@@ -1,5 +1,4 @@
 // Several threads and processes numbering and adding customers in one table at once.
-#include <sqlite3.h>
 
 #include <atomic>
 #include <set>
@@ -39,18 +38,7 @@ void ExpectNumbers1ToN(const std::filesystem::path& folder, int n) {
     EXPECT_EQ(*numbers.begin(), 1);
     EXPECT_EQ(*numbers.rbegin(), n);
     RELATE_CUSTOMER->CLOSE();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((folder / "CUSTOMER.TPS").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::string result;
-    sqlite3_exec(
-        db, "PRAGMA integrity_check",
-        [](void* out, int, char** v, char**) {
-            *static_cast<std::string*>(out) += v[0] ? v[0] : "";
-            return 0;
-        },
-        &result, nullptr);
-    sqlite3_close(db);
-    EXPECT_EQ(result, "ok");
+    EXPECT_EQ(tables_test::IntegrityCheck(folder / "CUSTOMER.TPS"), "ok");
 }
 
 TEST_F(DictionaryTest, TwoThreadsWithTheirOwnManagersNumberCustomersWithoutClashing) {

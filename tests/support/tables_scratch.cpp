@@ -1,6 +1,7 @@
 #include "tables_scratch.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -137,6 +138,25 @@ void SqliteLockHolder::Release() {
     child_.CloseInput();
     child_.Wait(5000);
     held_ = false;
+}
+
+std::string IntegrityCheck(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open";
+    }
+    sqlite3_busy_timeout(db, 5000);
+    std::string result;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+            return 0;
+        },
+        &result, nullptr);
+    sqlite3_close(db);
+    return result;
 }
 
 }  // namespace tables_test

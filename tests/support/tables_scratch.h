@@ -1,6 +1,6 @@
 // Test helpers for the table layers: a scratch folder that is the working folder while it
-// lives, a child process fed through its standard input, and a SQLite command-line session that
-// holds a lock on a table file.
+// lives, a child process fed through its standard input, a SQLite command-line session that
+// holds a lock on a table file, and SQLite's own check of a table file.
 #pragma once
 
 #include <sys/types.h>
@@ -62,5 +62,9 @@ private:
     ChildProcess child_;
     bool held_ = false;
 };
+
+// What "PRAGMA integrity_check" says of a table file opened read-only, waiting at most 5 s for a
+// lock: "ok" for a sound file; "cannot open" when it cannot be opened.
+std::string IntegrityCheck(const std::filesystem::path& file);
 
 }  // namespace tables_test

@@ -17,29 +17,11 @@
 namespace {
 
 using tables::TpsFile;
+using tables_test::IntegrityCheck;
 using tables_test::SqliteLockHolder;
 
 inline constexpr tables::TableDef PEOPLE2_DEF{"PEOPLE2", "PE2", "PEOPLE2", tables::Driver::Tps, 39,
                                               PEOPLE_FIELDS, PEOPLE_KEYS, PEOPLE_MEMOS};
-
-std::string IntegrityCheck(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return "cannot open";
-    }
-    sqlite3_busy_timeout(db, 5000);
-    std::string result;
-    sqlite3_exec(
-        db, "PRAGMA integrity_check",
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) += values[0] ? values[0] : "";
-            return 0;
-        },
-        &result, nullptr);
-    sqlite3_close(db);
-    return result;
-}
 
 int64_t CountRows(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
