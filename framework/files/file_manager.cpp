@@ -234,6 +234,16 @@ bool FILEMANAGER::WriteHeld() {
 }
 
 int FILEMANAGER::Write(bool insert, bool handle_errors) {
+    USEFILE(USE_USE);
+    if (handle_errors) {
+        if (VALIDATERECORD() != Level::Benign) return Level::Notify;
+    } else {
+        const auto& def = FILE->Def();
+        if (VALIDATEFIELDS(1, static_cast<uint32_t>(def.fields.size() + def.memos.size()), 0) !=
+            Level::Benign) {
+            return Level::Notify;
+        }
+    }
     bool ok;
     if (insert) {
         if (!held_) {
@@ -264,37 +274,10 @@ int FILEMANAGER::Write(bool insert, bool handle_errors) {
     return Level::Notify;
 }
 
-int FILEMANAGER::INSERT() {
-    USEFILE(USE_USE);
-    if (VALIDATERECORD() != Level::Benign) return Level::Notify;
-    return Write(true, true);
-}
-
-int FILEMANAGER::TRYINSERT() {
-    USEFILE(USE_USE);
-    const auto& def = FILE->Def();
-    if (VALIDATEFIELDS(1, static_cast<uint32_t>(def.fields.size() + def.memos.size()), 0) !=
-        Level::Benign) {
-        return Level::Notify;
-    }
-    return Write(true, false);
-}
-
-int FILEMANAGER::UPDATE() {
-    USEFILE(USE_USE);
-    if (VALIDATERECORD() != Level::Benign) return Level::Notify;
-    return Write(false, true);
-}
-
-int FILEMANAGER::TRYUPDATE() {
-    USEFILE(USE_USE);
-    const auto& def = FILE->Def();
-    if (VALIDATEFIELDS(1, static_cast<uint32_t>(def.fields.size() + def.memos.size()), 0) !=
-        Level::Benign) {
-        return Level::Notify;
-    }
-    return Write(false, false);
-}
+int FILEMANAGER::INSERT() { return Write(true, true); }
+int FILEMANAGER::TRYINSERT() { return Write(true, false); }
+int FILEMANAGER::UPDATE() { return Write(false, true); }
+int FILEMANAGER::TRYUPDATE() { return Write(false, false); }
 
 int FILEMANAGER::DELETERECORD(bool query) {
     USEFILE(USE_USE);

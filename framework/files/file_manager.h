@@ -107,6 +107,8 @@ protected:
     // `expected` (no such record, no more records) is shown as a retrieval error.
     int ReportRetrieval(int tried, int expected);
     bool WriteHeld();
+    // INSERT, UPDATE and their TRY forms: checks the record (quietly without handle_errors), then
+    // adds or changes it.
     int Write(bool insert, bool handle_errors);
     std::string KeyDescription(int key_index) const;
 
