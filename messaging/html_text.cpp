@@ -1,5 +1,6 @@
 #include "messaging/html_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -170,9 +171,16 @@ std::string HtmlToText(std::string_view html) {
     std::string name = AsciiLower(html.substr(name_start, j - name_start));
     i = end;
     if (!closing && IsOneOf(name, {"head", "script", "style", "title"})) {
-      std::string lower_rest = AsciiLower(html.substr(i));
-      std::size_t close = lower_rest.find("</" + name);
-      i = close == std::string::npos ? html.size() : TagEnd(html, i + close);
+      // Searched in place: a copy of the rest for each such element would make a body with many
+      // of them take time by the square of its length.
+      const std::string closing_tag = "</" + name;
+      auto same_letter = [](char written, char lower) {
+        return (written >= 'A' && written <= 'Z' ? written - 'A' + 'a' : written) == lower;
+      };
+      auto close = std::search(html.begin() + static_cast<std::ptrdiff_t>(i), html.end(),
+                               closing_tag.begin(), closing_tag.end(), same_letter);
+      i = close == html.end() ? html.size()
+                              : TagEnd(html, static_cast<std::size_t>(close - html.begin()));
       continue;
     }
     if (name == "br") {

@@ -85,6 +85,7 @@ TEST(HtmlText, RendersTheTextAReaderWouldSee) {
       {"<html><head><title>x</title><style>p{color:red}</style></head><body>Hi</body></html>",
        "Hi\n"},
       {"<script>var a = '<p>';</script>Shown", "Shown\n"},
+      {"<STYLE>p{}</Style>a<Script>x</SCRIPT >b<style>never closed", "ab\n"},
       {"<!-- <p>hidden</p> -->Shown", "Shown\n"},
       {"  lots \r\n of \t  space  ", "lots of space\n"},
       {"&lt;tag&gt; &amp; &quot;q&quot; &#233; &#xE9; &euro; &bogus; & alone",
