@@ -295,8 +295,7 @@ std::optional<Box> WaitForMessageBox(int timeout_ms) {
 std::vector<Box> WaitForMessageBoxes(size_t count, int timeout_ms) {
     std::vector<Box> found;
     Poll(timeout_ms, [&] {
-        found.clear();
-        for (const OpenBox& box : OpenBoxes()) found.push_back(Box{box.id, box.title, box.text, box.style, box.thread});
+        found = OpenBoxes();
         return found.size() >= count;
     });
     return found;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/window/message_box_qt.h"
+
 namespace window::automation {
 
 struct WindowInfo {
@@ -34,13 +36,8 @@ struct ControlState {
     bool has_icon = false;
 };
 
-struct Box {
-    int32_t id = 0;
-    std::string title;
-    std::string text;
-    uint32_t style = 0;
-    int32_t thread = 0;
-};
+// An open message box: its id, title, text, style and the thread that raised it.
+using Box = OpenBox;
 
 std::vector<WindowInfo> Windows();
 // The first window with that caption (thread 0: any thread's); 0 when none came in time.
