@@ -52,13 +52,22 @@ bool Logout(int seconds, std::span<File* const> files) {
     return true;
 }
 
-bool Commit() {
+namespace {
+
+// The thread's connection when a transaction runs on it; else null, with NoLogoutActiveErr set.
+std::shared_ptr<Connection> RunningTransaction() {
     ClearError();
     auto conn = Connection::Current();
-    if (!conn || !conn->InTransaction()) {
-        SetError(NoLogoutActiveErr, "");
-        return false;
-    }
+    if (conn && conn->InTransaction()) return conn;
+    SetError(NoLogoutActiveErr, "");
+    return nullptr;
+}
+
+}  // namespace
+
+bool Commit() {
+    auto conn = RunningTransaction();
+    if (!conn) return false;
     if (const int rc = conn->Commit(); rc != 0) {
         const std::string detail = conn->LastMessage();
         conn->Rollback();
@@ -69,12 +78,8 @@ bool Commit() {
 }
 
 bool Rollback() {
-    ClearError();
-    auto conn = Connection::Current();
-    if (!conn || !conn->InTransaction()) {
-        SetError(NoLogoutActiveErr, "");
-        return false;
-    }
+    auto conn = RunningTransaction();
+    if (!conn) return false;
     conn->Rollback();
     return true;
 }
