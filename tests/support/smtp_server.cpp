@@ -22,20 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::string MakeTemporaryFolder(const char* prefix) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Waits for the child at most timeout_ms; true when it ended (and was reaped).
 bool WaitForExit(pid_t pid, int timeout_ms, int* status = nullptr) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -56,8 +42,8 @@ ReceivedMail ReadReceived(const fs::path& json_path) {
   fs::path eml = json_path;
   eml.replace_extension(".eml");
   mail.path = eml.string();
-  mail.data = ReadFile(mail.path);
-  if (auto envelope = ParsePeerJson(ReadFile(json_path.string()))) {
+  mail.data = ReadFile(mail.path).value_or("");
+  if (auto envelope = ParsePeerJson(ReadFile(json_path.string()).value_or(""))) {
     mail.mail_from = (*envelope)["mail_from"];
     mail.auth_user = (*envelope)["auth_user"];
     mail.tls = (*envelope)["tls"] == "true";
@@ -72,23 +58,20 @@ class CertificateFolder {
   CertificateFolder() {
     files_.error = Make();
   }
-  ~CertificateFolder() {
-    if (!folder_.empty()) {
-      std::error_code ignored;
-      fs::remove_all(folder_, ignored);
-    }
-  }
   const TestCertificateFiles& Files() const { return files_; }
 
  private:
   std::string Make() {
-    folder_ = MakeTemporaryFolder("test-certs");
-    if (folder_.empty()) return "no temporary folder";
-    const std::string ca_key = folder_ + "/ca.key", csr = folder_ + "/server.csr";
-    const std::string ext = folder_ + "/server.ext";
-    files_.ca_file = folder_ + "/ca.pem";
-    files_.cert_file = folder_ + "/server.pem";
-    files_.key_file = folder_ + "/server.key";
+    try {
+      folder_.emplace("test-certs");
+    } catch (const std::exception&) {
+      return "no temporary folder";
+    }
+    const std::string ca_key = folder_->Join("ca.key"), csr = folder_->Join("server.csr");
+    const std::string ext = folder_->Join("server.ext");
+    files_.ca_file = folder_->Join("ca.pem");
+    files_.cert_file = folder_->Join("server.pem");
+    files_.key_file = folder_->Join("server.key");
     std::ofstream(ext) << "subjectAltName=DNS:localhost,IP:127.0.0.1\n"
                           "basicConstraints=critical,CA:FALSE\n"
                           "keyUsage=critical,digitalSignature\n"
@@ -112,7 +95,7 @@ class CertificateFolder {
     return {};
   }
 
-  std::string folder_;
+  std::optional<TempFolder> folder_;
   TestCertificateFiles files_;
 };
 
@@ -125,23 +108,25 @@ const TestCertificateFiles& TestCertificates() {
 
 SmtpServer::SmtpServer(SmtpServerOptions options) : options_(std::move(options)) {}
 
-SmtpServer::~SmtpServer() {
-  Stop();
-  if (!folder_.empty()) {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+SmtpServer::~SmtpServer() { Stop(); }
+
+const std::string& SmtpServer::Folder() const {
+  static const std::string none;
+  return folder_ ? folder_->Path() : none;
 }
 
 bool SmtpServer::Start() {
   if (pid_ > 0) return true;
-  folder_ = MakeTemporaryFolder("smtp-server");
-  if (folder_.empty()) {
+  folder_.reset();
+  try {
+    folder_.emplace("smtp-server");
+  } catch (const std::exception&) {
     error_ = "could not make a temporary folder";
     return false;
   }
-  const std::string mail_folder = folder_ + "/mail";
-  const std::string ready = folder_ + "/ready";
+  const std::string mail_folder = folder_->Join("mail");
+  const std::string ready = folder_->Join("ready");
+  const std::string log = folder_->Join("server.log");
   fs::create_directory(mail_folder);
   std::vector<std::string> argv = {kPython, TEST_SOURCE_DIR "/peers/smtp_server.py", "--dir",
                                    mail_folder, "--ready-file", ready};
@@ -162,14 +147,14 @@ bool SmtpServer::Start() {
   if (options_.drop_in_data) argv.push_back("--drop-in-data");
   if (options_.port != 0) argv.insert(argv.end(), {"--port", std::to_string(options_.port)});
 
-  pid_ = StartChild(argv, folder_ + "/server.log");
+  pid_ = StartChild(argv, log);
   if (pid_ < 0) {
     error_ = "could not start " + std::string(kPython);
     return false;
   }
   auto deadline = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < deadline) {
-    std::string port = ReadFile(ready);
+    std::string port = ReadFile(ready).value_or("");
     if (!port.empty()) {
       port_ = std::atoi(port.c_str());
       return true;
@@ -177,12 +162,12 @@ bool SmtpServer::Start() {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      error_ = "the SMTP server ended: " + ReadFile(folder_ + "/server.log");
+      error_ = "the SMTP server ended: " + ReadFile(log).value_or("");
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  error_ = "the SMTP server did not get ready within 10 s: " + ReadFile(folder_ + "/server.log");
+  error_ = "the SMTP server did not get ready within 10 s: " + ReadFile(log).value_or("");
   Stop();
   return false;
 }
@@ -200,7 +185,7 @@ void SmtpServer::Stop() {
 std::vector<ReceivedMail> SmtpServer::Messages() const {
   std::vector<fs::path> envelopes;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder_ + "/mail", error)) {
+  for (const auto& entry : fs::directory_iterator(Folder() + "/mail", error)) {
     if (entry.path().extension() == ".json") envelopes.push_back(entry.path());
   }
   std::sort(envelopes.begin(), envelopes.end());

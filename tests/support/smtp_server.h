@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_home.h"
+
 namespace test_support {
 
 struct SmtpServerOptions {
@@ -66,7 +68,8 @@ class SmtpServer {
   const std::string& Error() const { return error_; }
   // The server's working folder (removed with the server object): its log, its ready file, and
   // the received messages with their envelopes under "mail/".
-  const std::string& Folder() const { return folder_; }
+  // Empty before Start().
+  const std::string& Folder() const;
 
   // The messages received so far, oldest first.
   std::vector<ReceivedMail> Messages() const;
@@ -75,7 +78,7 @@ class SmtpServer {
 
  private:
   SmtpServerOptions options_;
-  std::string folder_;
+  std::optional<TempFolder> folder_;
   std::string error_;
   pid_t pid_ = -1;
   int port_ = 0;
