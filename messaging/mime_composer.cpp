@@ -78,6 +78,17 @@ void SetUnstructuredValue(GMimeHeader* header, const std::string& utf8) {
   g_mime_header_set_raw_value(header, (" " + Utf8EncodedWords(utf8) + "\n").c_str());
 }
 
+// Header fields whose values are addresses: encoded words cannot carry an address, and GMime
+// writes most of these as address lists anyway.
+bool HoldsAddresses(std::string_view header_name) {
+  for (std::string_view name : {"sender", "disposition-notification-to", "return-receipt-to",
+                                "resent-from", "resent-sender", "resent-to", "resent-cc",
+                                "resent-bcc", "resent-reply-to"}) {
+    if (EqualsIgnoreCase(header_name, name)) return true;
+  }
+  return false;
+}
+
 void SetContent(GMimePart* part, const std::string& bytes) {
   GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
   GPtr<GMimeDataWrapper> wrapper(
@@ -218,8 +229,10 @@ Status ComposeMime(const Message& message, const CompositionStamp& stamp, std::s
     if (!header) continue;
     std::string text = UnstructuredHeader(header->value);
     g_mime_object_append_header(object, header->name.c_str(), text.c_str(), nullptr);
-    int last = g_mime_header_list_get_count(headers) - 1;
-    SetUnstructuredValue(g_mime_header_list_get_header_at(headers, last), text);
+    if (!HoldsAddresses(header->name)) {
+      int last = g_mime_header_list_get_count(headers) - 1;
+      SetUnstructuredValue(g_mime_header_list_get_header_at(headers, last), text);
+    }
   }
   if (message.MDNRequested() && message.GetFields().Item(cdoDispositionNotificationTo) == nullptr) {
     const std::string& to = message.ReplyTo().empty() ? message.From() : message.ReplyTo();

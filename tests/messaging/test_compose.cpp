@@ -21,9 +21,9 @@ Composed ComposeAndCheck(Message& message, const TempFolder& folder) {
   EXPECT_TRUE(stream->Open().ok());
   messaging::Status saved = message.GetDataSource().SaveToObject(*stream, "_Stream");
   EXPECT_TRUE(saved.ok()) << saved.description();
-  const std::string path = folder.File("message.eml");
+  const std::string path = folder.Join("message.eml");
   EXPECT_TRUE(stream->SaveToFile(path, messaging::kSaveCreateOverWrite).ok());
-  composed.bytes = messaging_test::ReadFile(path);
+  composed.bytes = messaging_test::ReadFile(path).value_or("");
   composed.summary = test_support::CheckMessage(path);
   EXPECT_EQ(composed.summary.count("error"), 0u) << composed.summary["error"];
   EXPECT_EQ(composed.summary["defects"], "");
@@ -166,20 +166,24 @@ TEST(Compose, HeaderTextsThatLookEncoded) {
   ASSERT_TRUE(message->GetFields()
                   .SetItem("urn:schemas:mailheader:X-Note", "=?iso-8859-1?q?abc?=" + names)
                   .ok());
+  // An address is written as it stands.
+  ASSERT_TRUE(
+      message->GetFields().SetItem(messaging::cdoReturnReceiptTo, "\"=?x?\" <r@shop.example>").ok());
   ASSERT_TRUE(message->GetFields().Update().ok());
   ASSERT_TRUE(message->SetTextBody("Body").ok());
   Composed composed = ComposeAndCheck(*message, folder);
   MessageSummary& s = composed.summary;
   EXPECT_EQ(s["header:subject"], "Invoice =?x?b?" + names_utf8);
   EXPECT_EQ(s["header:x-note"], "=?iso-8859-1?q?abc?=" + names_utf8);
+  EXPECT_EQ(s["header:return-receipt-to"], "\"=?x?\" <r@shop.example>");
   EXPECT_EQ(s["header:mime-version"], "1.0");
 }
 
 TEST(Compose, HtmlBodyWithPicturesAndAttachments) {
   TempFolder folder;
-  const std::string logo = folder.File("logo.png");
-  const std::string photo = folder.File("My Logo.gif");
-  const std::string invoice = folder.File("invoice.pdf");
+  const std::string logo = folder.Join("logo.png");
+  const std::string photo = folder.Join("My Logo.gif");
+  const std::string invoice = folder.Join("invoice.pdf");
   messaging_test::WriteFile(logo, messaging_test::BinaryPayload() + "png");
   messaging_test::WriteFile(photo, messaging_test::BinaryPayload() + "gif");
   messaging_test::WriteFile(invoice, messaging_test::BinaryPayload());
@@ -224,9 +228,9 @@ TEST(Compose, HtmlBodyWithPicturesAndAttachments) {
 
 TEST(Compose, AttachmentNamesAndTypes) {
   TempFolder folder;
-  const std::string resume = folder.File("r\xE9sum\xE9 2024.txt");
-  const std::string data = folder.File("export.unknownext");
-  const std::string two_lines = folder.File("two\nX-Injected: lines.txt");
+  const std::string resume = folder.Join("r\xE9sum\xE9 2024.txt");
+  const std::string data = folder.Join("export.unknownext");
+  const std::string two_lines = folder.Join("two\nX-Injected: lines.txt");
   messaging_test::WriteFile(resume, "caf\xE9\n");
   messaging_test::WriteFile(data, messaging_test::BinaryPayload());
   messaging_test::WriteFile(two_lines, "x");
@@ -247,7 +251,7 @@ TEST(Compose, AttachmentNamesAndTypes) {
   EXPECT_EQ(s["part:0.4:filename"], "two X-Injected: lines.txt");
   EXPECT_EQ(s.count("header:x-injected"), 0u);
 
-  messaging::Status missing = message->AddAttachment(folder.File("missing.pdf"));
+  messaging::Status missing = message->AddAttachment(folder.Join("missing.pdf"));
   EXPECT_FALSE(missing.ok());
   EXPECT_NE(missing.description().find("missing.pdf"), std::string::npos);
 }
