@@ -53,7 +53,7 @@ class HttpFileServer {
   }
 
   int Port() const { return port_; }
-  std::string Log() const { return ReadFile(log_path_); }
+  std::string Log() const { return ReadFile(log_path_).value_or(""); }
 
  private:
   std::string folder_;

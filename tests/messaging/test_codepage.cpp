@@ -19,7 +19,7 @@ TEST(CodePage, TextsFollowTheAnsiCodePage) {
   ASSERT_TRUE(message->SetTextBody(hello_1251).ok());
   std::string bytes;
   ASSERT_TRUE(message->Compose(bytes).ok());
-  const std::string path = folder.File("message.eml");
+  const std::string path = folder.Join("message.eml");
   messaging_test::WriteFile(path, bytes);
   test_support::MessageSummary s = test_support::CheckMessage(path);
   EXPECT_EQ(s["part:0:charset"], "windows-1251");

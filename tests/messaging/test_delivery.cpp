@@ -30,7 +30,7 @@ TEST(Delivery, ServerGetsTheSavedBytesAndEveryRecipientInTheEnvelope) {
   ASSERT_TRUE(stream->Open().ok());
   ASSERT_TRUE(stream->SetCharset("ISO-8859-1").ok());
   ASSERT_TRUE(message->GetDataSource().SaveToObject(*stream, "_Stream").ok());
-  const std::string copy = folder.File("copy.eml");
+  const std::string copy = folder.Join("copy.eml");
   ASSERT_TRUE(stream->SaveToFile(copy, messaging::kSaveCreateOverWrite).ok());
 
   messaging::Status sent = message->Send();

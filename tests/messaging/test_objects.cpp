@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "messaging/messaging.h"
 #include "tests/messaging/messaging_test_files.h"
 
@@ -86,7 +88,7 @@ TEST(Stream, CharsetMustKeepAsciiAsItIs) {
 
 TEST(Stream, SavesWhatItHolds) {
   TempFolder folder;
-  const std::string path = folder.File("copy.eml");
+  const std::string path = folder.Join("copy.eml");
   messaging::Stream stream;
   EXPECT_FALSE(stream.SaveToFile(path, messaging::kSaveCreateOverWrite).ok());
   EXPECT_FALSE(stream.Write("x").ok());
@@ -102,7 +104,7 @@ TEST(Stream, SavesWhatItHolds) {
   EXPECT_EQ(messaging_test::ReadFile(path), "second\r\n");
 
   messaging::Status no_folder =
-      stream.SaveToFile(folder.File("missing/copy.eml"), messaging::kSaveCreateOverWrite);
+      stream.SaveToFile(folder.Join("missing/copy.eml"), messaging::kSaveCreateOverWrite);
   EXPECT_FALSE(no_folder.ok());
   EXPECT_NE(no_folder.description().find("missing/copy.eml"), std::string::npos);
   EXPECT_FALSE(stream.SaveToFile(path, 3).ok());

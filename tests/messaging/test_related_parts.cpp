@@ -29,10 +29,10 @@ std::shared_ptr<messaging::Message> MessageWithProxy(const std::string& proxy) {
 
 TEST(RelatedParts, FromAFile) {
   TempFolder folder;
-  messaging_test::WriteFile(folder.File("logo.png"), messaging_test::BinaryPayload());
+  messaging_test::WriteFile(folder.Join("logo.png"), messaging_test::BinaryPayload());
   auto message = MessageWithProxy("");
   messaging::RelatedBodyPart added =
-      message->AddRelatedBodyPart(folder.File("logo.png"), "logo.png", messaging::kRefTypeId);
+      message->AddRelatedBodyPart(folder.Join("logo.png"), "logo.png", messaging::kRefTypeId);
   ASSERT_TRUE(added.status.ok()) << added.status.description();
   EXPECT_EQ(added.part->Content(), messaging_test::BinaryPayload());
   EXPECT_EQ(added.part->ContentType(), "image/png");
@@ -40,22 +40,22 @@ TEST(RelatedParts, FromAFile) {
   EXPECT_EQ(message->RelatedParts().size(), 1u);
 
   messaging::RelatedBodyPart missing =
-      message->AddRelatedBodyPart(folder.File("gone.png"), "gone.png", messaging::kRefTypeId);
+      message->AddRelatedBodyPart(folder.Join("gone.png"), "gone.png", messaging::kRefTypeId);
   EXPECT_FALSE(missing.status.ok());
   EXPECT_NE(missing.status.description().find("gone.png"), std::string::npos);
   EXPECT_FALSE(missing.part);
-  EXPECT_FALSE(message->AddRelatedBodyPart(folder.File("logo.png"), "x", 0).status.ok());
+  EXPECT_FALSE(message->AddRelatedBodyPart(folder.Join("logo.png"), "x", 0).status.ok());
   EXPECT_EQ(message->RelatedParts().size(), 1u);
 }
 
 TEST(RelatedParts, FromHttpDirectlyAndThroughTheProxy) {
   TempFolder origin_folder, proxy_folder;
-  messaging_test::WriteFile(origin_folder.File("pic.png"), "picture from the origin");
+  messaging_test::WriteFile(origin_folder.Join("pic.png"), "picture from the origin");
   HttpFileServer origin(origin_folder.Path());
   ASSERT_TRUE(origin.Start()) << origin.Log();
   const std::string port = std::to_string(origin.Port());
   // What the proxy answers for http://127.0.0.1:<port>/pic.png.
-  const std::string proxied = proxy_folder.File("http:/127.0.0.1:" + port);
+  const std::string proxied = proxy_folder.Join("http:/127.0.0.1:" + port);
   std::filesystem::create_directories(proxied);
   messaging_test::WriteFile(proxied + "/pic.png", "picture through the proxy");
   HttpFileServer proxy(proxy_folder.Path());
