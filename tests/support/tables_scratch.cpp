@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -16,23 +15,14 @@ extern char** environ;
 
 namespace tables_test {
 
-namespace {
-std::atomic<int> g_counter{0};
-}
-
-ScratchFolder::ScratchFolder() {
-    previous_ = std::filesystem::current_path();
-    path_ = std::filesystem::temp_directory_path() /
-            ("tables-test-" + std::to_string(getpid()) + "-" + std::to_string(g_counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+ScratchFolder::ScratchFolder()
+    : previous_(std::filesystem::current_path()), folder_("tables-test"), path_(folder_.Path()) {
     std::filesystem::current_path(path_);
 }
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ec;
     std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(path_, ec);
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_home.h"
+
 namespace tables_test {
 
 // Makes a fresh folder under the temporary folder and makes it the working folder; puts the
@@ -22,8 +24,9 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
-    std::filesystem::path path_;
     std::filesystem::path previous_;
+    test_support::TempFolder folder_;
+    std::filesystem::path path_;
 };
 
 // A child process with pipes to its standard input and from its standard output.
