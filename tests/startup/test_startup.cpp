@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
 #include "framework/window/thread_context.h"
 #include "platform/desktop.h"
@@ -13,13 +11,6 @@
 #include "tests/window/gui_test_support.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs the program body as a program would, with `main_procedure` as its Main.
 void RunBody(const char* ini_name, void (*main_procedure)()) {
@@ -63,15 +54,14 @@ TEST_F(StartupTest, FullWindowDragThatWasOffStaysOff) {
 
 TEST_F(StartupTest, AfterARunTheIniFileHoldsOnlyTheManagersOwnSectionList) {
     RunBody("Loadmere.INI", [] {});
-    const std::string text = ReadFile(home.path() + "/Loadmere.INI");
-    EXPECT_EQ(text, "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+    EXPECT_EQ(test_support::ReadFile(home.path() + "/Loadmere.INI"),
+              "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
 }
 
 TEST_F(StartupTest, TheSectionListIsKeptFromRunToRun) {
-    {
-        std::ofstream out(home.path() + "/Dispatra.INI");
-        out << "[Main]\nXPos=10\nYPos=20\n[__Dont_Touch_Me__]\nSectors=2\nSectors_1=Main\nSectors_2=Other\n";
-    }
+    ASSERT_TRUE(test_support::WriteFile(
+        home.path() + "/Dispatra.INI",
+        "[Main]\nXPos=10\nYPos=20\n[__Dont_Touch_Me__]\nSectors=2\nSectors_1=Main\nSectors_2=Other\n"));
     RunBody("Dispatra.INI", [] {});
     framework::INICLASS ini;
     ini.INIT("Dispatra.INI");

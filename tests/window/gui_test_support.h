@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "framework/window/gui_thread.h"
+#include "tests/support/temp_home.h"
 
 // The font library keeps caches it never frees; the leak checker of sanitizer builds would
 // report them at exit.
@@ -44,24 +45,12 @@ inline void RunProgram(const std::function<void()>& program, const std::function
 // A private configuration folder (registry store and INI files) for one test.
 class ConfigHome {
 public:
-    ConfigHome() {
-        char pattern[] = "/tmp/window-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made ? made : "/tmp";
-        old_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-        setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
-    }
-    ~ConfigHome() {
-        if (old_.empty()) unsetenv("XDG_CONFIG_HOME");
-        else setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
+    ConfigHome() : folder_("window-test"), environment_({"XDG_CONFIG_HOME=" + folder_.Path()}) {}
+    const std::string& path() const { return folder_.Path(); }
 
 private:
-    std::string path_;
-    std::string old_;
+    test_support::TempFolder folder_;
+    test_support::EnvironmentOverride environment_;
 };
 
 }  // namespace gui_test
