@@ -93,8 +93,16 @@ async def serve(args):
         ssl=context if args.mode == "tls" else None)
     port = server.sockets[0].getsockname()[1]
     write_atomically(args.ready_file, str(port).encode("ascii"))
+    loop.create_task(end_with_parent(os.getppid()))
     async with server:
         await server.serve_forever()
+
+
+async def end_with_parent(parent):
+    # A test that dies before it can stop its server must not leave the server holding its port.
+    while os.getppid() == parent:
+        await asyncio.sleep(0.5)
+    os._exit(0)
 
 
 def main():
