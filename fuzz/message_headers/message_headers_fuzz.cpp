@@ -41,30 +41,36 @@ using messaging::Message;
     std::abort();
 }
 
-// A private folder for the attachment and picture files, removed at exit.
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
+// A private folder for one run's attachment and picture files (their contents are read when
+// they are added), removed when the run ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-headers-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) Fail("no temporary folder");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-// A file of that name in the folder (a name the file system can hold), or an empty path.
-std::string MakeFile(std::string name) {
-    for (char& c : name)
-        if (c == '/') c = '_';
-    if (name.size() > 255) name.resize(255);
-    if (name.empty() || name == "." || name == "..") return {};
-    const std::string path = (Folder() / name).string();
-    std::ofstream(path, std::ios::binary) << "content";
-    return path;
-}
+    // A file of that name (made one the file system can hold), or an empty path.
+    std::string MakeFile(std::string name) const {
+        for (char& c : name)
+            if (c == '/') c = '_';
+        if (name.size() > 255) name.resize(255);
+        if (name.empty() || name == "." || name == "..") return {};
+        const std::string path = (path_ / name).string();
+        std::ofstream(path, std::ios::binary) << "content";
+        return path;
+    }
+
+private:
+    std::filesystem::path path_;
+};
 
 std::vector<std::string> SplitAtZeros(std::string_view data) {
     std::vector<std::string> parts;
@@ -153,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string& field_name = text[8];
     const std::string& field_value = text[9];
 
+    const ScratchFolder folder;
     Message message;
     std::map<std::string, int> expected{{"date", 1}, {"message-id", 1}, {"mime-version", 1}, {"content-type", 1}};
     using Setter = messaging::Status (Message::*)(std::string_view);
@@ -190,11 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (!notification_field && NamesAnAddress(to)) ++expected["disposition-notification-to"];
     }
     if (flags & 8) {
-        const std::string path = MakeFile(text[6]);
+        const std::string path = folder.MakeFile(text[6]);
         if (!path.empty() && !message.AddAttachment(path).ok()) Fail("attachment refused", path);
     }
     if (flags & 16) {
-        const std::string path = MakeFile("picture.png");
+        const std::string path = folder.MakeFile("picture.png");
         if (!message.AddRelatedBodyPart(path, text[7], messaging::kRefTypeId).status.ok())
             Fail("picture refused", text[7]);
     }
