@@ -1,102 +1,32 @@
 // kestrom_probe: runs exported functions of the real libkestrom.so named on its command line and
-// prints what they returned. The protocol is in probe_protocol.h.
+// prints what they returned. The protocol is in probe_protocol.h; besides the library's functions
+// it knows these commands of its own:
+//   waitidle <ms>        polls KSMAILSTATUS every 5 ms until it is 0; prints 1, or 0 at the time-out
+//   threads fail|work    makes the creation of threads (the send worker's) fail, or work again
+//   remove <path>        deletes a file (as another program would between two calls); prints 1 or 0
+//   abandon              ends the process at once, without unloading the library
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
+#include <thread>
 
 #include "mail/kestrom.h"
+#include "platform/thread.h"
+#include "tests/mail/probe_command.h"
 #include "tests/mail/probe_protocol.h"
 
 namespace {
 
-// The arguments of one command; texts keep their storage until the command is done.
-class Args {
-public:
-    Args(char** argv, int argc, int& next) : argv_(argv), argc_(argc), next_(next) {}
-
-    const char* Text() {
-        const std::string raw = Next();
-        if (raw == probe::kNull) return nullptr;
-        if (raw.rfind("@repeat:", 0) == 0) {
-            const size_t colon = raw.find(':', 8);
-            const size_t count = std::strtoul(raw.c_str() + 8, nullptr, 10);
-            const std::string unit = probe::Unescape(raw.substr(colon + 1));
-            std::string text;
-            for (size_t i = 0; i < count; ++i) text += unit;
-            texts_.push_back(text);
-        } else {
-            texts_.push_back(probe::Unescape(raw));
-        }
-        return texts_.back().c_str();
-    }
-    int32_t Number() { return static_cast<int32_t>(std::strtol(Next().c_str(), nullptr, 10)); }
-
-private:
-    std::string Next() {
-        if (next_ >= argc_) {
-            std::fprintf(stderr, "missing argument\n");
-            std::exit(2);
-        }
-        return argv_[next_++];
-    }
-    char** argv_;
-    int argc_;
-    int& next_;
-    std::deque<std::string> texts_;  // stable addresses while the command runs
-};
-
-// A caller buffer of `capacity` bytes inside a larger canary-filled block.
-struct Buffer {
-    explicit Buffer(size_t capacity) : capacity(capacity), block(capacity + 256, probe::kCanary) {}
-    char* Data() { return block.data(); }
-    std::string Text() const { return std::string(block.data(), strnlen(block.data(), block.size())); }
-    bool Overrun() const {
-        for (size_t i = capacity; i < block.size(); ++i) {
-            if (block[i] != probe::kCanary) return true;
-        }
-        return false;
-    }
-    size_t capacity;
-    std::vector<char> block;
-};
-
-class Line {
-public:
-    explicit Line(const char* name) { line_ = name; }
-    Line& Add(const std::string& field) {
-        line_ += '\t';
-        line_ += probe::Escape(field);
-        return *this;
-    }
-    Line& Add(int32_t number) { return Add(std::to_string(number)); }
-    Line& AddText(const char* text) {
-        line_ += '\t';
-        line_ += text ? probe::Escape(text) : std::string(probe::kNull);
-        return *this;
-    }
-    Line& Add(const Buffer& buffer) { return Add(buffer.Text()); }
-    ~Line() { std::printf("%s\n", line_.c_str()); }
-
-private:
-    std::string line_;
-};
-
-void CheckOverrun(Line& line, std::initializer_list<const Buffer*> buffers) {
-    for (const Buffer* buffer : buffers) {
-        if (buffer->Overrun()) {
-            line.Add(std::string("overrun"));
-            return;
-        }
-    }
-}
+using probe::Args;
+using probe::Buffer;
+using probe::CheckOverrun;
+using probe::Line;
 
 using Command = std::function<void(const char*, Args&)>;
 
@@ -161,6 +91,53 @@ Command TwoBuffers(int32_t (*function)(char*, char*), size_t capacity) {
     };
 }
 
+// Sending and the mail lists.
+void AddSendCommands(std::map<std::string, Command>& commands) {
+    commands["KSSENDMAIL"] = [](const char* name, Args& args) {
+        char sender[128] = {};
+        if (const char* given = args.Text()) std::strncpy(sender, given, sizeof sender - 1);
+        const char* texts[6];
+        for (auto& text : texts) text = args.Text();
+        Line(name).Add(KSSENDMAIL(sender, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]));
+    };
+    commands["KSMAILSTATUS"] = NoArgs(KSMAILSTATUS);
+    commands["KSMAILLASTERROR"] = GetText(KSMAILLASTERROR);
+    commands["KSSENDMAILFROMFILE"] = [](const char* name, Args& args) {
+        const char* path = args.Text();
+        const char* attachments = args.Text();
+        Line(name).Add(KSSENDMAILFROMFILE(path, attachments));
+    };
+    commands["KSMAILCREATECSV"] = SetText(KSMAILCREATECSV);
+    commands["KSMAILSELECTCSV"] = SetText(KSMAILSELECTCSV);
+    commands["KSMAILAPPENDCSV"] = [](const char* name, Args& args) {
+        const char* texts[7];
+        for (auto& text : texts) text = args.Text();
+        Line(name).Add(KSMAILAPPENDCSV(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]));
+    };
+}
+
+void AddOwnCommands(std::map<std::string, Command>& commands) {
+    commands["waitidle"] = [](const char* name, Args& args) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(args.Number());
+        while (KSMAILSTATUS() != 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Line(name).Add(KSMAILSTATUS() == 0 ? 1 : 0);
+    };
+    commands["threads"] = [](const char* name, Args& args) {
+        const std::string how = args.Word();
+        platform::SetThreadCreationFailsForTesting(how == "fail");
+        Line(name).Add(how);
+    };
+    commands["remove"] = [](const char* name, Args& args) {
+        Line(name).Add(std::remove(probe::Unescape(args.Word()).c_str()) == 0 ? 1 : 0);
+    };
+    commands["abandon"] = [](const char*, Args&) {
+        std::fflush(stdout);
+        ::_exit(0);
+    };
+}
+
+// Settings, switches and text functions.
 std::map<std::string, Command> Commands() {
     std::map<std::string, Command> commands;
     commands["KSSETMAILSERVER"] = TextAndNumber(KSSETMAILSERVER);
@@ -228,10 +205,8 @@ std::map<std::string, Command> Commands() {
     commands["KSUTF8TOANSI"] = TextToText(KSUTF8TOANSI);
     commands["KSANSITOUTF8"] = TextToText(KSANSITOUTF8);
     commands["KSREADUCODEFILE"] = TextToText(KSREADUCODEFILE);
-    commands["abandon"] = [](const char*, Args&) {
-        std::fflush(stdout);
-        ::_exit(0);
-    };
+    AddSendCommands(commands);
+    AddOwnCommands(commands);
     return commands;
 }
 

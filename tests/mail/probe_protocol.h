@@ -5,8 +5,8 @@
 // The probe's arguments are commands: an exported function's name followed by its arguments, one
 // argv element each, any number of commands in a row. Text arguments are escaped with Escape
 // (so any byte can pass); "@null" passes a null pointer; "@repeat:N:text" passes text repeated N
-// times. Number arguments are decimal. The probe's own commands: "abandon" ends the process at
-// once without unloading the library (_exit).
+// times. Number arguments are decimal. The probe's own commands (waitidle, threads, remove,
+// abandon) are listed at the top of kestrom_probe.cpp.
 //
 // For every command the probe prints one line: the function's name, then its result and every
 // text or number it filled, tab-separated, each escaped with Escape. A null text result prints

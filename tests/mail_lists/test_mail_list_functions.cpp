@@ -1,5 +1,5 @@
 // The mail-list functions of the real libkestrom.so, each scenario in a fresh process
-// (mail_list_probe) with its own home: writing lists with KSMAILCREATECSV / KSMAILSELECTCSV /
+// (kestrom_probe) with its own home: writing lists with KSMAILCREATECSV / KSMAILSELECTCSV /
 // KSMAILAPPENDCSV, reading them with KSSENDMAILFROMFILE (rejections, sent log, default sender and
 // attachments, a full queue, a list held open by another opener), and lists sent end to end to a
 // loopback SMTP server.

@@ -1,4 +1,4 @@
-// Mail lists sent end to end: the real libkestrom.so in a child process (mail_list_probe) reads a
+// Mail lists sent end to end: the real libkestrom.so in a child process (kestrom_probe) reads a
 // list with KSSENDMAILFROMFILE, and its send worker delivers every accepted mail to a real SMTP
 // server on loopback.
 #include <gtest/gtest.h>
