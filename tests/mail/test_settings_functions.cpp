@@ -2,6 +2,8 @@
 // the sender/reply-to check, the save folder's creation and the one-shot switches.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 #include "tests/mail/probe_runner.h"
@@ -85,6 +87,8 @@ struct FromReplyToCase {
     const char* from_after;
     const char* reply_after;
 };
+// Test names show the case name, not the bytes of the case.
+inline void PrintTo(const FromReplyToCase& c, std::ostream* os) { *os << c.name; }
 
 class FromReplyTo : public ::testing::TestWithParam<FromReplyToCase> {};
 

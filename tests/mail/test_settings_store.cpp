@@ -3,6 +3,8 @@
 // child process with its own temporary home.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 #include "mail/settings/mail_settings.h"
@@ -135,6 +137,8 @@ struct StoredNumberCase {
     std::string stored;  // data of the RemotePort value, zero included where a program writes it
     int32_t port;
 };
+// Test names show the case name, not the bytes of the case.
+inline void PrintTo(const StoredNumberCase& c, std::ostream* os) { *os << c.name; }
 
 class StoredNumbers : public ::testing::TestWithParam<StoredNumberCase> {};
 

@@ -3,6 +3,8 @@
 // the same as the plain oracle reading of the grammar.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct GrammarCase {
     std::string data;
     std::vector<MailListFields> records;
 };
+// Test names show the case name, not the bytes of the case.
+inline void PrintTo(const GrammarCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 

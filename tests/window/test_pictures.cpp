@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <string>
 
@@ -18,6 +20,8 @@ struct FormatCase {
     Value value;
     const char* shown;
 };
+// Test names show the case name, not the bytes of the case.
+inline void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class PictureFormat : public testing::TestWithParam<FormatCase> {};
 
@@ -65,6 +69,8 @@ struct ParseCase {
     const char* typed;
     std::optional<Value> value;  // nothing: refused
 };
+// Test names show the case name, not the bytes of the case.
+inline void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class PictureParse : public testing::TestWithParam<ParseCase> {};
 
