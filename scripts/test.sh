@@ -8,7 +8,10 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 bash -c '
+# Leak checking is on; tests/lsan.supp names the system libraries whose process-long state
+# cannot be freed by us.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+  UBSAN_OPTIONS=print_stacktrace=1 bash -c '
   bash scripts/build.sh build-asan -DSANITIZE=address
   cd build-asan && ctest --output-on-failure -j'"$jobs"' --timeout 600'
 # The queue's concurrency tests once more under ThreadSanitizer.
