@@ -79,7 +79,8 @@ enum class EmbedResult {
 };
 
 // Embeds the pictures an HTML body links to. `base_folder` is where relative sources live (ends
-// in "/"). On FailMail the body is left part way through and must not be used.
+// in "/"). On FailMail the body is left part way through and must not be used. The time taken
+// grows with the length of the body and the number of its tags, not with their product.
 EmbedResult EmbedLinkedPictures(std::string& body, std::string_view base_folder,
                                 const PictureHooks& hooks);
 

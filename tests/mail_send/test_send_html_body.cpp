@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "mail/send/html_body.h"
 #include "platform/paths.h"
@@ -236,4 +237,155 @@ TEST(SendHtmlBody, ReplaceAllDoesNotRescanReplacedText) {
     EXPECT_EQ(ReplaceAll(text, "a", "aa"), 3u);
     EXPECT_EQ(text, "aaaaaa");
     EXPECT_EQ(ReplaceAll(text, "", "x"), 0u);
+}
+
+namespace {
+
+// The scan as first written: it makes the tag names uniform over the whole body before every
+// look and rewrites the whole body for every picture. Plainly right but slow on long bodies; kept
+// here to check the indexed scan against it.
+EmbedResult EmbedOneTagAtATime(std::string& body, std::string_view base_folder,
+                               const PictureHooks& hooks) {
+    size_t scan = 0;
+    while (true) {
+        ReplaceAll(body, "<IMG", "<img");
+        ReplaceAll(body, "<Img", "<img");
+        const size_t start = body.find("<img", scan);
+        if (start == std::string::npos) return EmbedResult::Done;
+        const size_t close = body.find('>', start);
+        if (close == std::string::npos) return EmbedResult::Done;
+        const std::string tag = body.substr(start, close - start + 1);
+        std::string copy = tag;
+        ReplaceAll(copy, "SRC=", "src=");
+        ReplaceAll(copy, "Src=", "src=");
+        ReplaceAll(copy, "CID:", "cid:");
+        ReplaceAll(copy, "Cid:", "cid:");
+        ReplaceAll(copy, "=3D", "=");
+        ReplaceAll(copy, "=\r\n", "");
+        const size_t src = copy.find("src=");
+        if (src == std::string::npos) return EmbedResult::Done;
+        if (copy.compare(src + 5, 4, "cid:") == 0) {
+            scan = close;
+            continue;
+        }
+        const size_t source_start = std::min(src + 5, copy.size());
+        const size_t quote = copy.find('"', source_start);
+        if (quote == std::string::npos) return EmbedResult::Done;
+        std::string source = copy.substr(source_start, quote - source_start);
+        if (source.rfind("http:", 0) != 0) {
+            source = PictureSourceToPath(source, base_folder);
+            if (!hooks.file_exists(source)) {
+                hooks.report("Could not find " + source);
+                scan = close;
+                continue;
+            }
+        }
+        const std::string reference = PictureReferenceName(source);
+        if (hooks.add(source, reference) != AddPictureResult::Added) return EmbedResult::FailMail;
+        const std::string new_tag = copy.substr(0, src + 4) + "\"cid:" + reference + "\"" + copy.substr(quote + 1);
+        std::string before = body.substr(0, start);
+        std::string after = body.substr(start);
+        ReplaceAll(before, tag, new_tag);
+        ReplaceAll(after, tag, new_tag);
+        scan = before.size() + new_tag.size();
+        body = std::move(before) + after;
+    }
+}
+
+// Bodies made of whole tags of every kind the scan tells apart, with repeats, and of loose bits
+// of tags that join into odd ones: tags inside attributes, "<IM=" CR LF "G" that only becomes a
+// tag name once the line break is gone, sources without their closing quote, a tag without ">"
+// at the end.
+std::string RandomBody(std::mt19937& random, size_t parts) {
+    static const std::vector<std::string> tags = {
+        "<img src=\"a.gif\">", "<IMG SRC=\"b.png\" alt=\"x\">", "<Img src=\"gone.gif\">",
+        "<img src=\"cid:a.gif\">", "<img Src=\"CID:b.png\">", "<img src=3D\"a.gif\" =\r\nalt=3D\"1\">",
+        "<img src=\"http://host/a.gif\">", "<img src=\"https://host/a.gif\">",
+        "<img alt=\"<img src=\"b.png\">", "<img src=\"a.gif\" title=\"<IM=\r\nG src=\"b.png\">",
+        "<img src='b.png\">", "<IM=\r\nG src=\"a.gif\">", "<img src=\"sub\\a.gif\">",
+        "<img src=\"b%20c.png\">", "<img src=\"a.gif\" alt=\"<img src=\"a.gif\">",
+    };
+    static const std::vector<std::string> rare = {"<img alt=\"none\">", "<img src=\"a.gif>", "<img src=\"a.gif\""};
+    static const std::vector<std::string> bits = {
+        "<", ">", "<img", "<IMG", "<Img", " src=", " SRC=", "\"", "a.gif", "b.png", "gone.gif", "cid:",
+        "=3D", "=\r\n", " alt=", "text", "\r\n", "<p>", "</p>", " ",
+    };
+    std::string body;
+    for (size_t i = 0; i < parts; ++i) {
+        const unsigned pick = random() % 100;
+        if (pick < 45) {
+            body += tags[random() % tags.size()];
+        } else if (pick < 60) {  // a distinct tag of a picture that exists, or of one that is missing
+            body += "<img src=\"" + std::string(random() % 4 ? "a.gif" : "gone.gif") + "\" alt=\"" +
+                    std::to_string(random() % 8) + "\">";
+        } else if (pick < 61) {
+            body += rare[random() % rare.size()];
+        } else {
+            body += bits[random() % bits.size()];
+        }
+    }
+    return body;
+}
+
+struct ScanRun {
+    EmbedResult result;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> added;
+    std::vector<std::string> reports;
+};
+
+ScanRun RunScan(decltype(&EmbedLinkedPictures) scan, const std::string& body, const std::string& base,
+                size_t refuse_at) {
+    ScanRun run{EmbedResult::Done, body, {}, {}};
+    const PictureHooks hooks{
+        [](const std::string& path) { return platform::FileExists(path); },
+        [&](const std::string& text) { run.reports.push_back(text); },
+        [&](const std::string& source, const std::string& reference) {
+            run.added.emplace_back(source, reference);
+            return run.added.size() == refuse_at ? AddPictureResult::PartRefused : AddPictureResult::Added;
+        }};
+    run.result = scan(run.body, base, hooks);
+    return run;
+}
+
+}  // namespace
+
+TEST(SendHtmlBody, PictureScanMatchesTheTagByTagRewriting) {
+    TempFolder dir;
+    for (const char* name : {"a.gif", "b.png", "b c.png", "sub/a.gif", "pre>a.gif", "pre>b.png"}) dir.File(name);
+    // A base folder that does not end in "/" puts its last part into the reference names, so a
+    // rewritten tag can hold a ">" of its own.
+    const std::string bases[] = {dir.path() + "/", dir.path() + "/pre>"};
+    // Bodies random ones seldom make: the first picture's reference ("pre>b.png") puts a ">" into
+    // the tag after it, which then holds a skipped tag ending with the next picture's tag; both
+    // occurrences are rewritten and the scan goes on after the second.
+    const std::string fixed[] = {
+        "<img src=\"b.png\" z=\"<img src=\"a.gif\" alt=\"<img src=\"cid:pre>"
+        "<img src=\"cid:q\" w=\"<img src=\"a.gif\" alt=\"<img src=\"b.png\" z=\"<img src=\"a.gif\" "
+        "alt=\"<img src=\"cid:pre><img src=\"b.png\"><img src=\"gone.gif\">",
+    };
+    for (const std::string& body : fixed) {
+        for (const std::string& base : bases) {
+            const ScanRun expected = RunScan(EmbedOneTagAtATime, body, base, 0);
+            const ScanRun got = RunScan(EmbedLinkedPictures, body, base, 0);
+            EXPECT_EQ(got.result, expected.result) << base;
+            EXPECT_EQ(got.body, expected.body) << base;
+            EXPECT_EQ(got.added, expected.added) << base;
+            EXPECT_EQ(got.reports, expected.reports) << base;
+        }
+    }
+
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 1500; ++round) {
+        const size_t parts = round < 1490 ? random() % 60 : 3000;
+        const std::string body = RandomBody(random, parts);
+        const std::string& base = bases[random() % 4 == 0 ? 1 : 0];
+        const size_t refuse_at = random() % 8 == 0 ? 1 + random() % 10 : 0;
+        const ScanRun expected = RunScan(EmbedOneTagAtATime, body, base, refuse_at);
+        const ScanRun got = RunScan(EmbedLinkedPictures, body, base, refuse_at);
+        ASSERT_EQ(got.result, expected.result) << body;
+        ASSERT_EQ(got.body, expected.body) << body;
+        ASSERT_EQ(got.added, expected.added) << body;
+        ASSERT_EQ(got.reports, expected.reports) << body;
+    }
 }
