@@ -436,7 +436,7 @@ inline constexpr tables::KeyRef bse_keyinvsernum = tables::KeyOf(BILLEDSERVICE_D
 //   1245    1     CON:AUTOPRINT     STRING(1)
 //   1246    1     CON:TASKPRINT     STRING(1)
 //   1247    1     CON:FILEREG       STRING(1)
-//   1248    4     CON:DEFAULTNETTERMSLONG
+//   1248    4     CON:DEFAULTNETTERMS LONG
 //   1252    55    CON:ADDRESS       STRING(55)
 //   1307    55    CON:CITY          STRING(55)
 //   1362    2     CON:STATE         STRING(2)

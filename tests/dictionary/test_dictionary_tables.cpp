@@ -3,6 +3,7 @@
 
 #include "dictionary_fixture.h"
 #include "framework/files/bindings.h"
+#include "tables/table_errors.h"
 
 namespace {
 
@@ -201,6 +202,8 @@ TEST_F(DictionaryTest, DescendingInvoiceKeysStartWithTheHighestValue) {
         INV.CUSNUM = 1;
         INV.INV_NUM.SetScaled(100 + i);
         INV.DUEDATE.Set(1, static_cast<unsigned>(3 - i), 2024);
+        INV.INVDATE.Set(static_cast<unsigned>(10 + i), 1, 2024);
+        INV.RESEND.Set(1, 1, static_cast<unsigned>(2030 - i));
         INV.PAID = paid[i];
         ASSERT_TRUE(INVOICE.Add());
     }
@@ -213,7 +216,101 @@ TEST_F(DictionaryTest, DescendingInvoiceKeysStartWithTheHighestValue) {
     INVOICE.Set(INV_Keypaid);
     ASSERT_EQ(ACCESS_INVOICE->NEXT(), Level::Benign);
     EXPECT_EQ(INV.PAID.Value(), "Yes");
+    INVOICE.Set(INV_Keyinvdate);
+    ASSERT_EQ(ACCESS_INVOICE->NEXT(), Level::Benign);
+    EXPECT_EQ(INV.INVDATE.day, 12);
+    INVOICE.Set(INV_Keyresend);
+    ASSERT_EQ(ACCESS_INVOICE->NEXT(), Level::Benign);
+    EXPECT_EQ(INV.RESEND.Year(), 2030);
     RELATE_INVOICE->CLOSE();
+}
+
+// Every key component set to the same non-blank value twice: only the unique keys (customer
+// number, model number, configuration name) refuse the second record, and the configuration
+// name ignores letter case.
+struct UniqueCase {
+    const char* name;
+    tables::File* (*file)();
+    void (*fill)();
+    int unique_key;  // index of the key that refuses the copy, -1 for none
+    void (*same_in_other_case)();
+    void (*new_unique_value)();
+};
+
+const UniqueCase kUnique[] = {
+    {"customer", []() -> tables::File* { return &CUSTOMER; },
+     [] {
+         CUS.CUSNUM = 5;
+         CUS.COMPANY = "Acme";
+         CUS.ZIP.Set(12345);
+         CUS.PHONE = "555 0101";
+         CUS.LNAME = "Smith";
+     },
+     CUS_Keycusnum.index, nullptr, [] { CUS.CUSNUM = 6; }},
+    {"invoice", []() -> tables::File* { return &INVOICE; },
+     [] {
+         INV.CUSNUM = 5;
+         INV.INVSERNUM = 3;
+         INV.INV_NUM.SetScaled(100);
+         INV.INVDATE.Set(1, 2, 2024);
+         INV.DUEDATE.Set(1, 3, 2024);
+         INV.RESEND.Set(1, 4, 2024);
+         INV.PAID = "No";
+     },
+     -1, nullptr, nullptr},
+    {"items", []() -> tables::File* { return &ITEMS; },
+     [] {
+         ITE.INV_NUMBER.SetScaled(100);
+         ITE.INVSERNUM = 3;
+     },
+     -1, nullptr, nullptr},
+    {"model", []() -> tables::File* { return &INVOICEMDL; },
+     [] {
+         MDL.MDLNUM.SetScaled(4);
+         MDL.CUSNUM = 5;
+     },
+     mdl_Keymdlnum.index, nullptr, [] { MDL.MDLNUM.SetScaled(9); }},
+    {"service line", []() -> tables::File* { return &BILLEDSERVICE; },
+     [] {
+         BSE.CUSNUM = 5;
+         BSE.INVSERNUM = 4;
+     },
+     -1, nullptr, nullptr},
+    {"configuration", []() -> tables::File* { return &CONFIG; }, [] { CON.NAME = "Acme"; },
+     CON_Keyname.index, [] { CON.NAME = "ACME"; }, [] { CON.NAME = "Other"; }},
+};
+
+TEST_F(DictionaryTest, OnlyTheUniqueKeysRefuseASecondEqualRecord) {
+    RELATE_CUSTOMER->SETOPENRELATED();
+    ASSERT_EQ(RELATE_CUSTOMER->OPEN(), Level::Benign);
+    ASSERT_EQ(RELATE_CONFIG->OPEN(), Level::Benign);
+    for (const UniqueCase& c : kUnique) {
+        SCOPED_TRACE(c.name);
+        tables::File& file = *c.file();
+        file.Clear();
+        c.fill();
+        ASSERT_TRUE(file.Add());
+        const bool second = file.Add();
+        if (c.unique_key < 0) {
+            EXPECT_TRUE(second);
+            EXPECT_EQ(file.Records(), 2);
+            continue;
+        }
+        EXPECT_FALSE(second);
+        EXPECT_EQ(tables::ErrorCode(), tables::DupKeyErr);
+        EXPECT_EQ(tables::DuplicateKeyIndex(), c.unique_key);
+        if (c.same_in_other_case) {
+            c.same_in_other_case();
+            EXPECT_FALSE(file.Add());
+            EXPECT_EQ(tables::ErrorCode(), tables::DupKeyErr);
+        }
+        c.new_unique_value();  // every other key keeps the same value
+        EXPECT_TRUE(file.Add());
+        EXPECT_EQ(file.Records(), 2);
+    }
+    RELATE_CONFIG->CLOSE();
+    RELATE_CUSTOMER->CLOSE();
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace
