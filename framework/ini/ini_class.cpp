@@ -99,8 +99,9 @@ void INICLASS::UPDATE(const std::string& section, window::Window& window) {
     profile.Set(section, "XPos", placed ? std::optional<std::string_view>(x) : std::nullopt);
     profile.Set(section, "YPos", placed ? std::optional<std::string_view>(y) : std::nullopt);
     const std::string w = std::to_string(placement.w), h = std::to_string(placement.h);
-    profile.Set(section, "Width", placed && resizable ? std::optional<std::string_view>(w) : std::nullopt);
-    profile.Set(section, "Height", placed && resizable ? std::optional<std::string_view>(h) : std::nullopt);
+    // The size of a resizable window is kept maximized or not: it is the size it is restored to.
+    profile.Set(section, "Width", resizable ? std::optional<std::string_view>(w) : std::nullopt);
+    profile.Set(section, "Height", resizable ? std::optional<std::string_view>(h) : std::nullopt);
     WriteProfile(path_, profile);
 }
 

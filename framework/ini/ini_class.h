@@ -4,8 +4,9 @@
 // (platform::ProfilePath). INIT reads the manager's own section list (entry "Sectors", the count,
 // and "Sectors_1", "Sectors_2" ... in section "__Dont_Touch_Me__"); KILL writes it back. A window's
 // place is kept in a section as "Maximize" and "Minimize" ("Yes"/"No"), "XPos" and "YPos" (pixels;
-// removed while maximized or minimized) and "Width" and "Height" (the client area in pixels,
-// only for a window that can be resized, removed otherwise). A missing file is an empty one.
+// removed while maximized or minimized) and "Width" and "Height" (the client area in pixels, the
+// size the window is restored to when maximized or minimized; only for a window that can be
+// resized, removed otherwise). A missing file is an empty one.
 #pragma once
 
 #include <cstdint>

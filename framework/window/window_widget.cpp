@@ -780,10 +780,24 @@ WindowPlacement WindowWidget::Placement() const {
     placement.h = client_->height();
     placement.maximized = isMaximized();
     placement.minimized = isMinimized();
+    if (placement.maximized || placement.minimized) {
+        // The size the window has again when it is restored, not the screen it fills now.
+        const QRect normal = normalGeometry();
+        if (normal.isValid()) {
+            const QSize extra = size() - client_->size();
+            placement.w = normal.width() - extra.width();
+            placement.h = normal.height() - extra.height();
+        }
+    }
     return placement;
 }
 
 void WindowWidget::ApplyPlacement(const WindowPlacement& placement, bool with_size) {
+    if (with_size && (def_.flags & RESIZABLE) && (placement.maximized || placement.minimized)) {
+        // The stored size is the one the window is restored to.
+        const QSize extra = size() - client_->size();
+        resize(placement.w + extra.width(), placement.h + extra.height());
+    }
     if (placement.maximized) {
         showMaximized();
         return;

@@ -117,4 +117,45 @@ TEST_F(IniPlacementTest, ASizableWindowKeepsItsSizeAndAMaximizedOneNoPosition) {
     EXPECT_EQ(restored.x, grown.x);
 }
 
+// Maximized, a resizable window keeps the size it is restored to; a fixed window never has one.
+TEST_F(IniPlacementTest, AMaximizedWindowKeepsItsRestoredSizeOnlyWhenResizable) {
+    struct Case {
+        const WindowDef* def;
+        bool sized;
+    };
+    for (const Case& c : {Case{&kSizable, true}, Case{&kFixed, false}}) {
+        SCOPED_TRACE(c.def->caption);
+        std::string normal_w, normal_h;
+        gui_test::RunProgram([&] {
+            framework::INICLASS ini;
+            ini.INIT("Cyclane.INI");
+            Window window(*c.def);
+            window.OPEN();
+            WindowPlacement placement = window.Placement();
+            placement.w += 50;
+            placement.h += 20;
+            window.ApplyPlacement(placement, true);
+            while (c.sized && window.Placement().w != placement.w) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            normal_w = std::to_string(window.Placement().w);
+            normal_h = std::to_string(window.Placement().h);
+            placement.maximized = true;
+            window.ApplyPlacement(placement, false);
+            while (!window.Placement().maximized) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ini.UPDATE("Main", window);
+            EXPECT_EQ(ini.TRYFETCH("Main", "Maximize"), std::optional<std::string>("Yes"));
+            EXPECT_FALSE(ini.TRYFETCH("Main", "XPos"));
+            EXPECT_FALSE(ini.TRYFETCH("Main", "YPos"));
+            if (c.sized) {
+                EXPECT_EQ(ini.TRYFETCH("Main", "Width"), std::optional<std::string>(normal_w));
+                EXPECT_EQ(ini.TRYFETCH("Main", "Height"), std::optional<std::string>(normal_h));
+            } else {
+                EXPECT_FALSE(ini.TRYFETCH("Main", "Width"));
+                EXPECT_FALSE(ini.TRYFETCH("Main", "Height"));
+            }
+        });
+    }
+}
+
 }  // namespace
