@@ -1,1 +1,0 @@
-// The shared test helpers live in the other files of this folder.
