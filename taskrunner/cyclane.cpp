@@ -1,6 +1,6 @@
 // Cyclane: the unattended task runner. Started without arguments in the invoicing application's
 // working folder, it sends the prepared mail lists, empties the Temp folder and ends.
-#include "taskrunner/startup/program_startup.h"
+#include "startup/program_startup.h"
 #include "taskrunner/task_run.h"
 
 int main() {

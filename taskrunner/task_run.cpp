@@ -14,7 +14,7 @@
 #include "framework/window/window.h"
 #include "mail/kestrom.h"
 #include "platform/paths.h"
-#include "taskrunner/startup/program_startup.h"
+#include "startup/program_startup.h"
 
 char XFILENAME[PATH_MAX] = "";
 char XATTACHMENT[20] = "";

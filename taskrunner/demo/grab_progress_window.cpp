@@ -15,7 +15,7 @@
 
 #include "framework/window/automation.h"
 #include "tables/transaction.h"
-#include "taskrunner/startup/program_startup.h"
+#include "startup/program_startup.h"
 #include "taskrunner/task_run.h"
 
 namespace {

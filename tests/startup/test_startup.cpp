@@ -6,7 +6,7 @@
 
 #include "framework/window/thread_context.h"
 #include "platform/desktop.h"
-#include "taskrunner/startup/program_startup.h"
+#include "startup/program_startup.h"
 #include "tests/support/tables_scratch.h"
 #include "tests/window/gui_test_support.h"
 

@@ -21,7 +21,7 @@
 
 #include "framework/window/automation.h"
 #include "platform/message_box.h"
-#include "taskrunner/startup/program_startup.h"
+#include "startup/program_startup.h"
 #include "taskrunner/task_run.h"
 
 namespace {

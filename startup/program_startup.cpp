@@ -1,4 +1,4 @@
-#include "taskrunner/startup/program_startup.h"
+#include "startup/program_startup.h"
 
 #include "framework/window/gui_thread.h"
 #include "framework/window/message_box_qt.h"
