@@ -1,8 +1,8 @@
 #include "mail/library_main.h"
 
 #include "mail/export_guard.h"
-#include "mail/send/send_queue.h"
-#include "mail/settings/mail_settings.h"
+#include "mail/state/mail_settings.h"
+#include "mail/state/shared_state.h"
 
 namespace kestrom {
 

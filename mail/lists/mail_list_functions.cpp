@@ -11,9 +11,9 @@
 #include "mail/export_guard.h"
 #include "mail/kestrom.h"
 #include "mail/lists/mail_list_file.h"
-#include "mail/lists/sent_log.h"
-#include "mail/send/send_queue.h"
 #include "mail/send/send_start.h"
+#include "mail/send/sent_log.h"
+#include "mail/state/shared_state.h"
 #include "mail/text/address_pattern.h"
 #include "mail/text_results.h"
 

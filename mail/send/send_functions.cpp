@@ -5,8 +5,8 @@
 
 #include "mail/export_guard.h"
 #include "mail/kestrom.h"
-#include "mail/send/send_queue.h"
 #include "mail/send/send_start.h"
+#include "mail/state/shared_state.h"
 #include "mail/text/address_pattern.h"
 #include "mail/text_results.h"
 #include "platform/message_box.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "mail/send/send_queue.h"
 #include "mail/send/send_worker.h"
+#include "mail/state/shared_state.h"
 
 namespace kestrom {
 

@@ -18,7 +18,7 @@
 //     any), so a caller can wait on it outside the lock: copies of a handle stay valid when the
 //     library releases its own.
 // The worker side (taking mails, clearing the mark) is in send_worker.h; both meet only in the
-// shared state of send_queue.h, under LibraryLock.
+// shared state of mail/state/shared_state.h, under LibraryLock.
 #pragma once
 
 #include "platform/thread.h"

@@ -1,13 +1,12 @@
 #include "mail/send/send_worker.h"
 
-#include <atomic>
 #include <chrono>
 #include <exception>
 #include <thread>
 #include <utility>
 
-#include "mail/lists/sent_log.h"
 #include "mail/send/saved_copy.h"
+#include "mail/send/sent_log.h"
 #include "mail/send/worker_run.h"
 #include "mail/text/text_conversion.h"
 #include "platform/message_box.h"
@@ -22,18 +21,7 @@ constexpr char kErrorTitle[] = "eMail Error Encountered";
 constexpr char kSentTitle[] = "eMail Message";
 constexpr char kSentText[] = "Email Sent Successfully";
 
-std::atomic<uint64_t> queue_room_generation{0};
-
-void AdvanceQueueRoomGeneration() {
-    queue_room_generation.fetch_add(1);
-    queue_room_generation.notify_all();
-}
-
 }  // namespace
-
-uint64_t QueueRoomGeneration() { return queue_room_generation.load(); }
-
-void WaitForQueueRoom(uint64_t seen) { queue_room_generation.wait(seen); }
 
 void WorkerPause() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
 
@@ -89,7 +77,6 @@ bool WorkerRun::HandleNextMail() {
         have_mail_ = head.has_value();
         if (have_mail_) mail_ = std::move(*head);
     }
-    AdvanceQueueRoomGeneration();
     if (!have_mail_) return false;
 
     mail_status_.clear();
@@ -153,7 +140,6 @@ void WorkerRun::Aborted() {
         lock.DropQueuedMails();
         lock.ClearWorkerActive();
     }
-    AdvanceQueueRoomGeneration();
     exit_code_ = -1;
 }
 

@@ -16,8 +16,8 @@
 //     configuration's and the message's fields, after each related part, after each of the two
 //     save calls and before and after sending; the run pauses 10 ms more at its end. A plain mail
 //     without saving therefore takes at least 60 ms.
-//   - Every time the worker takes a mail (or finds the queue empty, or drops it) it advances the
-//     queue-room generation, so a send function waiting for room in a full queue wakes up.
+//   - Every time the worker takes a mail (or finds the queue empty, or drops it) the shared state
+//     advances the queue-room generation, so a send function waiting for room wakes up.
 #pragma once
 
 #include <cstddef>
@@ -30,9 +30,5 @@ inline constexpr size_t kSendWorkerStackSize = 1048576;
 // The thread routine. The parameter is not used (starters pass 0). Returns 1 when the run ended
 // on an empty queue, -1 when it ended because a messaging object could not be created.
 int32_t SendWorker(int32_t parameter);
-
-// The queue-room generation: read it before looking at a full queue, then wait until it moves.
-[[nodiscard]] uint64_t QueueRoomGeneration();
-void WaitForQueueRoom(uint64_t seen);
 
 }  // namespace kestrom

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "mail/send/send_queue.h"
+#include "mail/state/shared_state.h"
 #include "messaging/messaging.h"
 
 namespace kestrom {

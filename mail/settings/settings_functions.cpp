@@ -6,8 +6,8 @@
 
 #include "mail/export_guard.h"
 #include "mail/kestrom.h"
-#include "mail/send/send_queue.h"
 #include "mail/settings/folder_tree.h"
+#include "mail/state/shared_state.h"
 #include "mail/text/address_pattern.h"
 #include "mail/text_results.h"
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "mail/send/send_queue.h"
+#include "mail/state/shared_state.h"
 #include "platform/thread.h"
 
 namespace {

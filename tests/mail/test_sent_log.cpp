@@ -7,8 +7,8 @@
 #include <set>
 #include <thread>
 
-#include "mail/lists/sent_log.h"
-#include "mail/send/send_queue.h"
+#include "mail/send/sent_log.h"
+#include "mail/state/shared_state.h"
 #include "platform/exclusive_file.h"
 #include "tests/support/temp_home.h"
 

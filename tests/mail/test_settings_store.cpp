@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "mail/settings/mail_settings.h"
+#include "mail/state/mail_settings.h"
 #include "tests/mail/probe_runner.h"
 #include "tests/mail/settings_store_view.h"
 

@@ -1,5 +1,6 @@
-#include "mail/send/send_queue.h"
+#include "mail/state/shared_state.h"
 
+#include <atomic>
 #include <deque>
 #include <utility>
 
@@ -27,9 +28,20 @@ SharedState& State() {
 // library's constructor runs and stays usable until the process is gone.
 constinit std::mutex library_lock;
 
+std::atomic<uint64_t> queue_room_generation{0};
+
+void AdvanceQueueRoomGeneration() {
+    queue_room_generation.fetch_add(1);
+    queue_room_generation.notify_all();
+}
+
 }  // namespace
 
 std::mutex& LibraryLock() { return library_lock; }
+
+uint64_t QueueRoomGeneration() { return queue_room_generation.load(); }
+
+void WaitForQueueRoom(uint64_t seen) { queue_room_generation.wait(seen); }
 
 SharedStateLock::SharedStateLock() : hold_(library_lock) {}
 SharedStateLock::~SharedStateLock() = default;
@@ -47,6 +59,9 @@ bool SharedStateLock::AppendMail(QueuedMail mail) {
 
 std::optional<QueuedMail> SharedStateLock::TakeHeadOrGoIdle() {
     SharedState& state = State();
+    // Advanced inside the locked step: a caller that read the generation before finding the
+    // queue full either sees it move or finds room when it looks again.
+    AdvanceQueueRoomGeneration();
     if (state.queue.empty()) {
         state.worker_active = false;
         return std::nullopt;
@@ -60,6 +75,7 @@ int32_t SharedStateLock::DropQueuedMails() {
     SharedState& state = State();
     const auto dropped = static_cast<int32_t>(state.queue.size());
     std::deque<QueuedMail>().swap(state.queue);
+    AdvanceQueueRoomGeneration();
     return dropped;
 }
 

@@ -1,10 +1,10 @@
-#include "mail/lists/sent_log.h"
+#include "mail/send/sent_log.h"
 
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 
-#include "mail/send/send_queue.h"
+#include "mail/state/shared_state.h"
 #include "platform/exclusive_file.h"
 
 namespace kestrom {

@@ -1,4 +1,4 @@
-#include "mail/settings/mail_settings.h"
+#include "mail/state/mail_settings.h"
 
 #include <algorithm>
 #include <climits>

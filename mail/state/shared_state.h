@@ -1,5 +1,8 @@
 // The mail library's process-wide shared state: SendQueue, StatusText, the worker-active mark, the
-// worker handle and MailSettings, all guarded by the one lock LibraryLock.
+// worker handle and MailSettings, all guarded by the one lock LibraryLock. Every part of the
+// library (send, lists, settings, the mailbox reader) reaches it here; this folder includes
+// nothing of theirs. State that another part adds (the POP3 session, the loaded message) joins
+// SharedState in shared_state.cpp with accessors on SharedStateLock.
 //
 // Contract:
 //   - The state is reached only through a SharedStateLock, which holds LibraryLock for as long as
@@ -17,6 +20,9 @@
 //   - TakeHeadOrGoIdle is the worker's look at the queue: it returns the head mail, or, when the
 //     queue is empty, clears the worker-active mark in the same step and returns nothing. So a
 //     mail appended before that step is taken, and one appended after it finds no worker active.
+//   - Every time a mail leaves the queue (taken or dropped), and every time the worker finds it
+//     empty, the queue-room generation advances, so a caller waiting for room in a full queue
+//     wakes up: read QueueRoomGeneration before looking at a full queue, then WaitForQueueRoom.
 //   - The worker handle is the thread of the most recently started worker. KeepWorkerHandle
 //     releases the one held before; WorkerHandle returns a copy that stays waitable after the
 //     library releases its own (platform::ThreadHandle copies share the thread).
@@ -30,7 +36,7 @@
 #include <optional>
 #include <string>
 
-#include "mail/settings/mail_settings.h"
+#include "mail/state/mail_settings.h"
 #include "platform/thread.h"
 
 namespace kestrom {
@@ -92,6 +98,10 @@ public:
 private:
     std::lock_guard<std::mutex> hold_;
 };
+
+// The queue-room generation (read and waited on without the lock).
+[[nodiscard]] uint64_t QueueRoomGeneration();
+void WaitForQueueRoom(uint64_t seen);
 
 // For the library entry only: empties the queue and StatusText, clears the mark and releases the
 // worker handle, as at process attach. Settings are not touched. Takes LibraryLock itself.

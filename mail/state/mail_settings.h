@@ -4,7 +4,7 @@
 // value named after its field; five run-time fields live only while the library is loaded.
 //
 // Contract:
-//   - The one record lives in the shared state (send/send_queue.h) and is read and written only
+//   - The one record lives in the shared state (state/shared_state.h) and is read and written only
 //     through a SharedStateLock, so every access is made while holding LibraryLock.
 //   - LoadSettings runs once at process attach, before any other thread can enter the library;
 //     SaveSettings once at process detach. Both are called by the library entry only.
