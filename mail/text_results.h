@@ -7,7 +7,9 @@
 // ResultText<N> is the library-owned text of one exported function: a fixed buffer of N bytes in
 // static storage (never destroyed, so a pointer handed out stays readable until the process
 // ends), holding at most N - 1 characters and a zero. It stays valid until the same function is
-// called again by any thread; callers copy it at once, as for the original.
+// called again by any thread; callers copy it at once, as for the original. A caller may pass a
+// function's own result back to it (KSUTF8TOANSI(KSUTF8TOANSI(text))): the buffer is written only
+// once the new text is formed, and a text that lies inside the buffer is moved, not copied.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,7 @@ namespace kestrom {
 inline void CopyToCallerBuffer(char* buffer, size_t capacity, std::string_view text) {
     if (!buffer || capacity == 0) return;
     const size_t length = text.size() < capacity - 1 ? text.size() : capacity - 1;
-    if (length > 0) std::memcpy(buffer, text.data(), length);
+    if (length > 0) std::memmove(buffer, text.data(), length);  // the text may lie in the buffer
     buffer[length] = '\0';
 }
 
@@ -34,6 +36,17 @@ struct ResultText {
         if (zero != std::string_view::npos) value = value.substr(0, zero);
         CopyToCallerBuffer(text, N, value);
         return text;
+    }
+
+    // Forms the new text with `make` and only then writes it, so that `make` may read an argument
+    // that points into this buffer; an exception (an allocation failure) leaves the empty text.
+    template <typename Make>
+    const char* SetFrom(Make&& make) noexcept {
+        try {
+            return Set(make());
+        } catch (...) {
+            return Set(std::string_view());
+        }
     }
 };
 

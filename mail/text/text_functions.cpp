@@ -2,7 +2,6 @@
 // result buffer for the whole process; results longer than it are cut without notice.
 #include <string>
 
-#include "mail/export_guard.h"
 #include "mail/kestrom.h"
 #include "mail/text/text_conversion.h"
 #include "mail/text_results.h"
@@ -37,24 +36,24 @@ std::string ReadWholeUnshared(const std::string& path) {
 }  // namespace
 
 KS_EXPORT const char* KSUTF8TOANSI(const char* text) {
-    return kestrom::NoThrow<const char*>(utf8_to_ansi_result.Set(""), [&] {
+    return utf8_to_ansi_result.SetFrom([&] {
         const std::string_view value = TextArg(text);
-        return utf8_to_ansi_result.Set(value.empty() ? std::string() : kestrom::Utf8ToAnsi(value));
+        return value.empty() ? std::string() : kestrom::Utf8ToAnsi(value);
     });
 }
 
 KS_EXPORT const char* KSANSITOUTF8(const char* text) {
-    return kestrom::NoThrow<const char*>(ansi_to_utf8_result.Set(""), [&] {
+    return ansi_to_utf8_result.SetFrom([&] {
         const std::string_view value = TextArg(text);
-        return ansi_to_utf8_result.Set(value.empty() ? std::string() : kestrom::AnsiToUtf8(value));
+        return value.empty() ? std::string() : kestrom::AnsiToUtf8(value);
     });
 }
 
 KS_EXPORT const char* KSREADUCODEFILE(const char* path) {
     const std::string_view value = TextArg(path);
     if (!NamesExistingFile(value)) return nullptr;
-    return kestrom::NoThrow<const char*>(unicode_file_result.Set(""), [&] {
+    return unicode_file_result.SetFrom([&] {
         const std::string content = ReadWholeUnshared(std::string(value));
-        return unicode_file_result.Set(kestrom::WideToAnsi(kestrom::WideFromBytes(content)));
+        return kestrom::WideToAnsi(kestrom::WideFromBytes(content));
     });
 }

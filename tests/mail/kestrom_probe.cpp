@@ -5,6 +5,7 @@
 //   threads fail|work    makes the creation of threads (the send worker's) fail, or work again
 //   remove <path>        deletes a file (as another program would between two calls); prints 1 or 0
 //   abandon              ends the process at once, without unloading the library
+//   chained <name> <text>  the text function <name> on its own result: f(f(text))
 #include <unistd.h>
 
 #include <chrono>
@@ -205,6 +206,21 @@ std::map<std::string, Command> Commands() {
     commands["KSUTF8TOANSI"] = TextToText(KSUTF8TOANSI);
     commands["KSANSITOUTF8"] = TextToText(KSANSITOUTF8);
     commands["KSREADUCODEFILE"] = TextToText(KSREADUCODEFILE);
+    commands["chained"] = [](const char* name, Args& args) {
+        const std::map<std::string, const char* (*)(const char*)> functions = {
+            {"KSEXTRACTMAILADDR", KSEXTRACTMAILADDR},
+            {"KSUTF8TOANSI", KSUTF8TOANSI},
+            {"KSANSITOUTF8", KSANSITOUTF8},
+            {"KSREADUCODEFILE", KSREADUCODEFILE}};
+        const std::string function = args.Text();
+        const char* text = args.Text();
+        const auto found = functions.find(function);
+        if (found == functions.end()) {
+            Line(name).AddText("unknown function");
+            return;
+        }
+        Line(name).AddText(found->second(found->second(text)));
+    };
     AddSendCommands(commands);
     AddOwnCommands(commands);
     return commands;

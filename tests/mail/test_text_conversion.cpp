@@ -103,6 +103,50 @@ TEST_F(TextConversion, ExportsInTheRealLibrary) {
     EXPECT_EQ(lines[9], (std::vector<std::string>{"KSUTF8TOANSI", utf8_max}));
 }
 
+// A result handed back to the function that made it, f(f(text)), is read whole before the
+// function writes its result buffer again.
+TEST_F(TextConversion, AResultPassedBackToItsOwnFunctionKeepsItsText) {
+    test_support::TempHome home;
+    const std::string folder = home.Root() + "/files";
+    std::filesystem::create_directory(folder);
+    const std::string second = folder + "/second.txt";
+    ASSERT_TRUE(test_support::WriteFile(second, Utf16File(u"second file")));
+    const std::string first = folder + "/first.txt";
+    std::u16string first_text(second.begin(), second.end());  // the path is ASCII
+    ASSERT_TRUE(test_support::WriteFile(first, Utf16File(first_text)));
+
+    struct Case {
+        const char* name;
+        const char* function;
+        std::string text;
+        std::string twice;  // f(f(text))
+    };
+    const Case cases[] = {
+        {"ascii to ANSI", "KSUTF8TOANSI", "hello", "hello"},
+        {"e-acute to ANSI", "KSUTF8TOANSI", "caf\xC3\xA9", "caf?"},  // ANSI e-acute is no UTF-8
+        {"longest to ANSI", "KSUTF8TOANSI", probe::Repeat(40000, "u"), std::string(32767, 'u')},
+        {"ascii to UTF-8", "KSANSITOUTF8", "hello", "hello"},
+        {"e-acute to UTF-8", "KSANSITOUTF8", "caf\xE9", "caf\xC3\x83\xC2\xA9"},
+        {"address with a name", "KSEXTRACTMAILADDR", "John Smith <john@example.com>",
+         "john@example.com"},
+        {"bare address", "KSEXTRACTMAILADDR", "john@example.com", "john@example.com"},
+        {"file naming a file", "KSREADUCODEFILE", first, "second file"},
+    };
+    std::vector<std::string> commands;
+    for (const Case& c : cases) {
+        const bool repeated = c.text.rfind("@repeat:", 0) == 0;
+        commands.insert(commands.end(),
+                        {"chained", c.function, repeated ? c.text : probe::Escape(c.text)});
+    }
+    commands.push_back("abandon");
+    const probe::Lines lines = probe::RunProbeOk(home, commands);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i] == (std::vector<std::string>{"chained", cases[i].twice}))
+            << cases[i].name << ": " << lines[i].back().size() << " bytes";
+    }
+}
+
 TEST_F(TextConversion, ReadUnicodeFileInTheRealLibrary) {
     test_support::TempHome home;
     const std::string folder = home.Root() + "/files";
