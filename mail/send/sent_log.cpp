@@ -20,6 +20,19 @@ void AppendQuoted(std::string& out, std::string_view field) {
     out += '"';
 }
 
+// A field on one line: each line break (CR LF, a lone CR or a lone LF) becomes one blank, so a
+// subject of two lines cannot split its record.
+void AppendQuotedOnOneLine(std::string& out, std::string_view field) {
+    out += '"';
+    for (size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        // CR LF is one line break: its CR is passed over and its LF becomes the blank.
+        if (c == '\r' && i + 1 < field.size() && field[i + 1] == '\n') continue;
+        out += c == '\r' || c == '\n' ? ' ' : c;
+    }
+    out += '"';
+}
+
 }  // namespace
 
 LocalDateTime LocalDateTimeNow() {
@@ -46,11 +59,14 @@ std::string FormatSentLogRecord(const LocalDateTime& when, std::string_view send
     record.reserve(sender.size() + recipient.size() + subject.size() + saved_copy.size() +
                    status_line.size() + 48);
     AppendQuoted(record, date);
-    for (const std::string_view field : {std::string_view(time), sender, recipient, subject,
-                                         saved_copy, std::string_view(status_line)}) {
+    record += ',';
+    AppendQuoted(record, time);
+    for (const std::string_view field : {sender, recipient, subject, saved_copy}) {
         record += ',';
-        AppendQuoted(record, field);
+        AppendQuotedOnOneLine(record, field);
     }
+    record += ',';
+    AppendQuoted(record, status_line);
     record += "\r\n";
     return record;
 }

@@ -3,8 +3,9 @@
 // One record is seven fields, each between double quotes, joined by commas, ended by CR LF:
 //   date (yyyy-mm-dd, local), time (hh:mm:ss, local, 24-hour), sender, recipient, subject,
 //   saved-copy path, status.
-// Nothing is escaped. Fields 3 to 6 are written exactly as given; the status loses every CR and
-// every LF, wherever they stand.
+// Nothing is escaped, but a record is always one line: in fields 3 to 6 each line break (CR LF,
+// a lone CR or a lone LF) is written as one blank; the status loses every CR and every LF,
+// wherever they stand.
 //
 // AppendSentLogRecord:
 //   - reads SentLogFile under LibraryLock; empty: nothing is written;

@@ -33,7 +33,7 @@ struct FormatCase {
     const char* record;
 };
 
-TEST(SentLogFormat, SevenQuotedFieldsAndOnlyTheStatusLosesLineBreaks) {
+TEST(SentLogFormat, SevenQuotedFieldsOnOneLine) {
     const LocalDateTime when{2024, 3, 7, 9, 5, 2};
     const FormatCase cases[] = {
         {"Sent", "a@x.org", "b@y.org", "Invoice 12", "/copies/20240307-3270200.eml",
@@ -47,8 +47,11 @@ TEST(SentLogFormat, SevenQuotedFieldsAndOnlyTheStatusLosesLineBreaks) {
         {"LoneCrAndLf", "", "", "", "", "\ra\nb\r", "\"2024-03-07\",\"09:05:02\",\"\",\"\",\"\",\"\",\"ab\"\r\n"},
         {"QuotesUnchanged", "\"Me\" <a@x>", "b@y", "say \"hi\"", "", "ok",
          "\"2024-03-07\",\"09:05:02\",\"\"Me\" <a@x>\",\"b@y\",\"say \"hi\"\",\"\",\"ok\"\r\n"},
-        {"SubjectKeepsLineBreaks", "a", "b", "one\r\ntwo", "", "x\ny",
-         "\"2024-03-07\",\"09:05:02\",\"a\",\"b\",\"one\r\ntwo\",\"\",\"xy\"\r\n"},
+        // A line break in another field is one blank: the record stays one line.
+        {"SubjectOfTwoLines", "a", "b", "one\r\ntwo", "", "x\ny",
+         "\"2024-03-07\",\"09:05:02\",\"a\",\"b\",\"one two\",\"\",\"xy\"\r\n"},
+        {"LineBreaksInEveryField", "a\nb", "c\rd", "\r\nSubject\r", "/x\r\n\r\ny", "ok",
+         "\"2024-03-07\",\"09:05:02\",\"a b\",\"c d\",\" Subject \",\"/x  y\",\"ok\"\r\n"},
     };
     for (const FormatCase& c : cases) {
         EXPECT_EQ(FormatSentLogRecord(when, c.sender, c.recipient, c.subject, c.saved, c.status), c.record)

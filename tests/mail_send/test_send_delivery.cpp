@@ -103,6 +103,28 @@ TEST_F(SendDelivery, PlainMailHeadersEnvelopeStatusAndLog) {
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
+// Line breaks in the logged texts of a mail become blanks: its record stays one line.
+TEST_F(SendDelivery, ASubjectWithALineBreakIsLoggedOnOneLine) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    Mail mail;
+    mail.to = "anna@example.com,\r\nbob@example.org";
+    mail.subject = "Invoice 1001\r\nReminder";
+    ASSERT_EQ(SendWait(mail), 1) << LastError();
+    const auto received = server.WaitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].rcpt_tos,
+              (std::vector<std::string>{"anna@example.com", "bob@example.org"}));
+    EXPECT_EQ(ReadWhole(LogPath()).find('\n'), ReadWhole(LogPath()).size() - 1);
+    const auto log = SentLog();
+    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(log[0].fields.size(), 7u);
+    EXPECT_EQ(log[0].fields[3], "anna@example.com, bob@example.org");
+    EXPECT_EQ(log[0].fields[4], "Invoice 1001 Reminder");
+    EXPECT_EQ(log[0].fields[6], kSent);
+}
+
 TEST_F(SendDelivery, ReplyToIsTheSenderWithoutSettingAndPortZeroBecomes25InTheSettings) {
     SmtpServer server;
     START_SERVER(server);
