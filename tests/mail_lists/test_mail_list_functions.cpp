@@ -165,7 +165,8 @@ TEST_F(MailListFunctions, RejectedRecordsAreLoggedAndSkipped) {
     const std::vector<std::vector<std::string>> expected = {
         {"bad sender", "ok@y.com", "Subject 1", "", "Invalid FROM Address: bad sender"},
         {"bad sender", "bad recipient", "Subject 2", "", "Invalid TO Address: bad recipient"},
-        {"default@example.com", "bad\r\nrecipient", "Subject 3", "", "Invalid TO Address: badrecipient"},
+        // The record stays one line: the recipient's line break is a blank, the status's is gone.
+        {"default@example.com", "bad recipient", "Subject 3", "", "Invalid TO Address: badrecipient"},
         {"a@x.com", "no at sign", "last", "", "Invalid TO Address: no at sign"},
     };
     EXPECT_EQ(SentLog(), expected);
