@@ -109,6 +109,13 @@ int ChildProcess::Wait(int timeout_ms) {
     }
 }
 
+void ChildProcess::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 SqliteLockHolder::SqliteLockHolder(const std::filesystem::path& file, const std::string& begin)
     : child_({"sqlite3", file.string()}) {
     if (!child_.Started()) return;

@@ -42,8 +42,10 @@ public:
     // One line of its output without the line end; empty on time-out or end of output.
     std::string ReadLine(int timeout_ms);
     void CloseInput();
-    // Exit status, or -1 when it did not end in time (it is then killed).
+    // Exit status, or -1 when it did not end in time.
     int Wait(int timeout_ms);
+    // Ends it at once (SIGKILL), as a crash or the user's kill would, and reaps it.
+    void Kill();
 
 private:
     pid_t pid_ = -1;

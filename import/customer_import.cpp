@@ -1,0 +1,333 @@
+#include "import/customer_import.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include "dictionary/dictionary.h"
+#include "import/import_variables.h"
+#include "tables/connection.h"
+#include "tables/table_errors.h"
+
+namespace loadmere {
+
+namespace {
+
+// A file descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+struct SqliteCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+std::string SystemError(int err) {
+    return std::strerror(err);
+}
+
+SqliteHandle OpenDatabase(const std::filesystem::path& file, const char* mode, std::string* why) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(tables::FileUri(file, mode).c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    SqliteHandle handle(db);
+    if (rc != SQLITE_OK) {
+        *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    return handle;
+}
+
+// A name beside `target` that no other backup of this process or another uses.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    return target.parent_path() /
+           ("." + target.filename().string() + "-" + std::to_string(::getpid()) + "-" +
+            std::to_string(counter++) + ".new");
+}
+
+bool OpenWorkingCopy(std::string* why) {
+    // DOS may be open already through its manager (sharing everything); reopen it so that no
+    // other import or trial can copy over the lines while this run reads them.
+    DOS.Close();
+    if (!DOS.Open(tables::ReadWriteDenyWrite)) {
+        *why = tables::ErrorTextForDisplay();
+        return false;
+    }
+    DOS.Send("QUICKSCAN=on");
+    DOS.Set();
+    return true;
+}
+
+}  // namespace
+
+void OpenImportTables() {
+    RELATE_CUSTOMER->SETOPENRELATED();
+    RELATE_CUSTOMER->OPEN();
+    RELATE_DOS->OPEN();
+    ACCESS_INVOICE->USEFILE();
+}
+
+void CloseImportTables() {
+    RELATE_CUSTOMER->CLOSE();
+    RELATE_DOS->CLOSE();
+}
+
+tables::Date Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    tables::Date date{};
+    date.Set(static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_mon + 1),
+             static_cast<unsigned>(local.tm_year + 1900));
+    return date;
+}
+
+std::optional<int32_t> NextCustomerNumber() {
+    int64_t USERCOUNT = 0;
+    CUSTOMER.Send("QUICKSCAN=on");
+    CUSTOMER.Set();
+    while (CUSTOMER.Next()) {
+        if (CUS.CUSNUM >= USERCOUNT) USERCOUNT = int64_t{CUS.CUSNUM} + 1;
+    }
+    const bool failed = tables::ErrorCode() != tables::RecordNotAvailErr;
+    const int error = tables::ErrorCode();
+    const std::string file_error = tables::FileError();
+    CUSTOMER.Send("QUICKSCAN=off");
+    if (failed) {
+        tables::SetError(error, CUSTOMER.Name(), file_error);
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(USERCOUNT, INT32_MAX));
+}
+
+bool BackupTableFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                     std::chrono::milliseconds wait, std::string* why) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source, ec)) {
+        *why = source.filename().string() + " is missing";
+        return false;
+    }
+    const std::filesystem::path temporary = TemporaryBeside(target);
+    bool copied = false;
+    {
+        // "rw" so that a journal left by a writer that died is rolled back before the copy.
+        SqliteHandle from = OpenDatabase(source, "rw", why);
+        SqliteHandle to = from ? OpenDatabase(temporary, "rwc", why) : nullptr;
+        if (to) {
+            sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+            if (!backup) {
+                *why = sqlite3_errmsg(to.get());
+            } else {
+                // All pages in one step: the copy is taken inside one read transaction of the
+                // source, so it is one committed state. A writer that is committing holds the
+                // file for a moment; try again until the wait is over.
+                const auto deadline = std::chrono::steady_clock::now() + wait;
+                int rc;
+                while (true) {
+                    rc = sqlite3_backup_step(backup, -1);
+                    if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) ||
+                        std::chrono::steady_clock::now() >= deadline) {
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                sqlite3_backup_finish(backup);
+                copied = rc == SQLITE_DONE;
+                if (!copied) *why = sqlite3_errstr(rc);
+            }
+        }
+    }
+    if (copied) {
+        std::filesystem::rename(temporary, target, ec);
+        if (ec) {
+            copied = false;
+            *why = ec.message();
+        }
+    }
+    if (!copied) {
+        std::filesystem::remove(temporary, ec);
+        std::filesystem::remove(temporary.string() + "-journal", ec);
+    }
+    return copied;
+}
+
+bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                    std::string* why) {
+    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) {
+        *why = source.filename().string() + ": " + SystemError(errno);
+        return false;
+    }
+    Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (out.Get() < 0) {
+        *why = target.filename().string() + ": " + SystemError(errno);
+        return false;
+    }
+    if (::flock(out.Get(), LOCK_EX | LOCK_NB) != 0) {
+        *why = target.filename().string() + " is being read by another import";
+        return false;
+    }
+    if (::ftruncate(out.Get(), 0) != 0) {
+        *why = target.filename().string() + ": " + SystemError(errno);
+        return false;
+    }
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(in.Get(), buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            *why = source.filename().string() + ": " + SystemError(errno);
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out.Get(), buffer + done, static_cast<size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                *why = target.filename().string() + ": " + SystemError(errno);
+                return false;
+            }
+            done += put;
+        }
+    }
+    return true;
+}
+
+void SetImportedCustomer(const ImportFields& fields, int32_t number, tables::Date today) {
+    CUSTOMER.Clear();
+    CUS.CUSNUM = number;
+    CUS.ADDEDDATE = today;
+    CUS.ADDEDBY = "System Import";
+    CUS.ACTIVE = "Yes";
+    CUS.STATTYPE = "EMail";
+    CUS.RESEND = 14.0;
+    CUS.NETDATE = 30;
+    CUS.NOHTML = "Y";
+    CUS.WARNING = 7;
+    CUS_CUSNOTES = "";
+    CUS.COMPANY = fields[FieldCompany];
+    CUS.FNAME = fields[FieldFirstName];
+    CUS.LNAME = fields[FieldLastName];
+    CUS.ADDRESS = fields[FieldAddress];
+    CUS.ADDRESS2 = fields[FieldAddress2];
+    CUS.CITY = fields[FieldCity];
+    CUS.STATE = fields[FieldState];
+    CUS.ZIP = ImportNumber(fields[FieldZip]);
+    CUS.CREDIT = ImportNumber(fields[FieldCredit]);
+    CUS.CONTACT = fields[FieldContact];
+    CUS.PHONE = fields[FieldPhone];
+    CUS.FAX = fields[FieldFax];
+    CUS.EMAIL = fields[FieldEmail];
+}
+
+ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>& show_count) {
+    ImportResult result;
+    show_count(0);
+
+    // The table may be open through its manager already; it must be open for writing.
+    if ((!CUSTOMER.IsOpen() && !CUSTOMER.Open(tables::ReadWriteDenyNone)) ||
+        CUSTOMER.IsReadOnly()) {
+        result.stop = ImportStop::CustomerTable;
+        result.reason =
+            CUSTOMER.IsOpen() ? "it is open for reading only" : tables::ErrorTextForDisplay();
+        return result;
+    }
+    const std::optional<int32_t> next = NextCustomerNumber();
+    if (!next) {
+        result.stop = ImportStop::CustomerTable;
+        result.reason = tables::ErrorTextForDisplay();
+        return result;
+    }
+    int64_t USERCOUNT = *next;
+
+    std::string why;
+    result.backed_up = BackupTableFile(CUSTOMER.FullPath(), kCustomerBackup, kBackupWait, &why);
+
+    if (!CopyImportFile(kImportFile, kWorkingCopy, &why)) {
+        result.stop = ImportStop::ImportFile;
+        result.reason = why;
+        return result;
+    }
+    if (!OpenWorkingCopy(&why)) {
+        result.stop = ImportStop::WorkingCopy;
+        result.reason = why;
+        return result;
+    }
+
+    const tables::Date today = Today();
+    while (DOS.Next()) {
+        show_count(++result.count);
+        if (USERCOUNT == 0) USERCOUNT = 1;
+        if (USERCOUNT > INT32_MAX) continue;  // no number left for this line
+        SetImportedCustomer(SplitImportLine(DO2.STRING1.Value(), delimiter),
+                            static_cast<int32_t>(USERCOUNT), today);
+        ++USERCOUNT;
+        if (CUSTOMER.Add()) ++result.added;
+    }
+    return result;
+}
+
+TrialResult TrialImport(char delimiter) {
+    TrialResult result;
+    std::string why;
+    if (!CopyImportFile(kImportFile, kWorkingCopy, &why)) {
+        result.stop = ImportStop::ImportFile;
+        result.reason = why;
+        return result;
+    }
+    if (!OpenWorkingCopy(&why)) {
+        result.stop = ImportStop::WorkingCopy;
+        result.reason = why;
+        return result;
+    }
+    while (result.count < 2 && DOS.Next()) {
+        ++result.count;
+        SetSampleFields(SplitImportLine(DO2.STRING1.Value(), delimiter));
+    }
+    return result;
+}
+
+std::string StopMessage(ImportStop stop, const std::string& reason, bool trial) {
+    std::string text;
+    switch (stop) {
+    case ImportStop::None:
+        return {};
+    case ImportStop::CustomerTable:
+        text = "The customer table " + std::string(kCustomerFile) +
+               " could not be opened for adding customers";
+        break;
+    case ImportStop::ImportFile:
+        text = std::string(kImportFile) + " could not be copied to " + kWorkingCopy;
+        break;
+    case ImportStop::WorkingCopy:
+        text = "The working copy " + std::string(kWorkingCopy) + " could not be opened";
+        break;
+    }
+    if (!reason.empty()) text += " (" + reason + ")";
+    text += trial ? ".|The sample was not changed." : ".|No customer was imported.";
+    return text;
+}
+
+}  // namespace loadmere

@@ -1,0 +1,101 @@
+// The work of the customer import and the trial import on the thread's tables, apart from their
+// windows: the procedures `import` and `testimport` run these inside their window-opened event,
+// and the tests run them on table files directly.
+//
+// ImportCustomers, after the user's confirmation:
+//   1. the next customer number: the highest CUS:CUSNUM + 1, found by reading CUSTOMER in file
+//      order (0 for an empty table; the first line then gets 1);
+//   2. the backup: a consistent copy of "CUSTOMER.TPS" as "cus_back.tps", also while another
+//      program writes the table; when it cannot be made the import goes on without it;
+//   3. the working copy: "import.txt" copied over "dostext.txt";
+//   4. DOS opened on the working copy (others denied writing) and read line by line: every line
+//      becomes one customer (the 13 fields of import_line.h and the fixed values below), added
+//      with a plain add; an add that fails (a number another program took meanwhile) drops that
+//      line, and the next line gets the next number.
+// Each add is one transaction of its own: a run that is killed leaves every customer it added
+// whole and none half-written. When the customer table cannot be opened for writing or read
+// through, or "import.txt" cannot be copied, or the working copy cannot be opened, nothing is
+// added and the result says why (Stop and Reason).
+//
+// Fixed values of an imported customer: CUS:ADDEDDATE today, CUS:ADDEDBY "System Import",
+// CUS:ACTIVE "Yes", CUS:STATTYPE "EMail", CUS:RESEND 14.0, CUS:NETDATE 30, CUS:NOHTML "Y",
+// CUS:WARNING 7, empty notes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "import/import_line.h"
+#include "tables/field_types.h"
+
+namespace loadmere {
+
+inline constexpr char kImportFile[] = "import.txt";
+inline constexpr char kWorkingCopy[] = "dostext.txt";
+inline constexpr char kCustomerFile[] = "CUSTOMER.TPS";
+inline constexpr char kCustomerBackup[] = "cus_back.tps";
+
+// How long the backup waits for a moment when no other program is writing the table: the
+// tables' lock-recovery time.
+inline constexpr std::chrono::milliseconds kBackupWait{10000};
+
+enum class ImportStop { None, CustomerTable, ImportFile, WorkingCopy };
+
+struct ImportResult {
+    ImportStop stop = ImportStop::None;
+    std::string reason;  // why it stopped, for the user
+    int32_t count = 0;   // lines read
+    int32_t added = 0;   // customers added
+    bool backed_up = false;
+};
+
+struct TrialResult {
+    ImportStop stop = ImportStop::None;
+    std::string reason;
+    int32_t count = 0;  // lines split into the sample fields (at most 2)
+};
+
+// The tables of an import or trial run, through their managers on the calling thread: CUSTOMER
+// with its related tables, DOS, and INVOICE's file manager told to use its file. Opened when
+// the run's window opens, closed when it closes.
+void OpenImportTables();
+void CloseImportTables();
+
+// Today's date from the system clock, local time.
+tables::Date Today();
+
+// Highest CUS:CUSNUM + 1 over CUSTOMER (open on this thread) read in file order; 0 for an empty
+// table; nullopt when a read fails (error in tables::ErrorCode()).
+std::optional<int32_t> NextCustomerNumber();
+
+// Copies the SQLite table file `source` as `target` through SQLite's backup interface: a copy
+// of one committed state, even while another connection writes. The copy is made beside the
+// target and renamed over it, so a failed copy leaves the previous target as it was.
+bool BackupTableFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                     std::chrono::milliseconds wait, std::string* why);
+
+// Copies `source` over `target` in place (the file keeps its identity, so a table already open
+// on it reads the new lines). Refused when another import or trial holds the target open.
+bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                    std::string* why);
+
+// Fills the thread's CUSTOMER buffer and notes with one imported customer.
+void SetImportedCustomer(const ImportFields& fields, int32_t number, tables::Date today);
+
+// The import after the confirmation (see above), in the working folder. `show_count` is called
+// with the count of lines read: 0 at the start, then after every line.
+ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>& show_count);
+
+// The trial import: copies "import.txt" over "dostext.txt", splits the first two lines into
+// the sample fields (import_variables.h) and changes no table. A line that cannot be read (a
+// file of fewer than two lines) leaves the sample fields as they are.
+TrialResult TrialImport(char delimiter);
+
+// The text of the box that tells why a run stopped ("|" breaks the line).
+std::string StopMessage(ImportStop stop, const std::string& reason, bool trial);
+
+}  // namespace loadmere

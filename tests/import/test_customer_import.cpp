@@ -1,0 +1,466 @@
+// The customer import and the trial import on real table files in a scratch working folder.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dictionary_fixture.h"
+#include "import/customer_import.h"
+#include "import/import_variables.h"
+#include "tables/transaction.h"
+
+namespace {
+
+using loadmere::ImportResult;
+using loadmere::ImportStop;
+
+constexpr char kExampleLine[] =
+    "Acme Tools,John,Smith,12 Main St,,Springfield,IL,501,100.50,Jane Doe,,,sales,";
+
+struct Customer {
+    CUSTOMER_RECORD record;
+    std::string notes;
+};
+
+// Number of records in a table file, read with SQLite itself; -1 when it cannot be read.
+int64_t RecordsInFile(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            count = sqlite3_column_int64(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+class CustomerImport : public DictionaryTest {
+protected:
+    void SetUp() override {
+        DictionaryTest::SetUp();
+        loadmere::OpenImportTables();
+        ASSERT_TRUE(CUSTOMER.IsOpen());
+    }
+    void TearDown() override {
+        loadmere::CloseImportTables();
+        DictionaryTest::TearDown();
+    }
+
+    static void WriteImport(const std::string& text) {
+        ASSERT_TRUE(test_support::WriteFile("import.txt", text));
+    }
+    static void AddCustomer(int32_t number, const std::string& company,
+                            const std::string& notes = "") {
+        CUSTOMER.Clear();
+        CUS.CUSNUM = number;
+        CUS.COMPANY = company;
+        CUS_CUSNOTES = notes;
+        ASSERT_TRUE(CUSTOMER.Add());
+    }
+    // Every customer in file order.
+    static std::vector<Customer> Customers() {
+        std::vector<Customer> all;
+        CUSTOMER.Set();
+        while (CUSTOMER.Next()) all.push_back({CUS, CUS_CUSNOTES.Value()});
+        return all;
+    }
+    ImportResult Import(char delimited) {
+        return loadmere::ImportCustomers(loadmere::ImportDelimiter(delimited),
+                                         [this](int32_t count) { counts.push_back(count); });
+    }
+
+    std::vector<int32_t> counts;
+};
+
+TEST_F(CustomerImport, ExampleLineIsReadBackFieldByField) {
+    WriteImport(std::string(kExampleLine) + "\r\n");
+    const ImportResult result = Import('C');
+    ASSERT_EQ(result.stop, ImportStop::None) << result.reason;
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(result.added, 1);
+
+    const auto all = Customers();
+    ASSERT_EQ(all.size(), 1u);
+    const CUSTOMER_RECORD& c = all[0].record;
+    EXPECT_EQ(c.CUSNUM, 1);
+    EXPECT_EQ(c.COMPANY.Value(), "Acme Tools");
+    EXPECT_EQ(c.FNAME.Value(), "John");
+    EXPECT_EQ(c.LNAME.Value(), "Smith");
+    EXPECT_EQ(c.ADDRESS.Value(), "12 Main St");
+    EXPECT_EQ(c.ADDRESS2.Value(), "");
+    EXPECT_EQ(c.CITY.Value(), "Springfield");
+    EXPECT_EQ(c.STATE.Value(), "IL");
+    EXPECT_EQ(c.ZIP.Scaled(), 501);
+    EXPECT_EQ(c.CREDIT.Scaled(), 10050);
+    EXPECT_EQ(c.CONTACT.Value(), "Jane Doe");
+    EXPECT_EQ(c.PHONE.Value(), "");
+    EXPECT_EQ(c.FAX.Value(), "");
+    EXPECT_EQ(c.EMAIL.Value(), "sales");
+    // The fixed values.
+    EXPECT_EQ(c.ACTIVE.Value(), "Yes");
+    EXPECT_EQ(c.STATTYPE.Value(), "EMail");
+    EXPECT_EQ(c.ADDEDBY.Value(), "System Import");
+    EXPECT_EQ(c.ADDEDDATE.Ordinal(), loadmere::Today().Ordinal());
+    EXPECT_EQ(c.RESEND, 14.0);
+    EXPECT_EQ(c.NETDATE, 30u);
+    EXPECT_EQ(c.WARNING, 7);
+    EXPECT_EQ(c.NOHTML.Value(), "Y");
+    EXPECT_EQ(all[0].notes, "");
+}
+
+struct FileCase {
+    const char* name;
+    const char* content;
+    char delimited;
+    std::vector<std::vector<std::string>> expected;  // company, city, e-mail of every customer
+};
+
+std::ostream& operator<<(std::ostream& out, const FileCase& c) {
+    return out << c.name;
+}
+
+class ImportFiles : public CustomerImport, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(ImportFiles, EveryLineBecomesOneCustomer) {
+    const FileCase& c = GetParam();
+    WriteImport(c.content);
+    const ImportResult result = Import(c.delimited);
+    ASSERT_EQ(result.stop, ImportStop::None) << result.reason;
+    const auto all = Customers();
+    ASSERT_EQ(all.size(), c.expected.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].record.CUSNUM, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(all[i].record.COMPANY.Value(), c.expected[i][0]) << "customer " << i + 1;
+        EXPECT_EQ(all[i].record.CITY.Value(), c.expected[i][1]) << "customer " << i + 1;
+        EXPECT_EQ(all[i].record.EMAIL.Value(), c.expected[i][2]) << "customer " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportFiles,
+    ::testing::Values(
+        FileCase{"pipe",
+                 "Acme Tools|John|Smith|12 Main St||Springfield|IL|501|100.50|Jane Doe|||sales|\n"
+                 "Bolt, Nut & Co|Ann|Lee|1 Elm||Dover|DE|19901|0|Ann|555|556|ann@bolt.example|\n",
+                 'P',
+                 {{"Acme Tools", "Springfield", "sales"},
+                  {"Bolt, Nut & Co", "Dover", "ann@bolt.example"}}},
+        FileCase{"comma",
+                 "Acme Tools,John,Smith,12 Main St,,Springfield,IL,501,100.50,Jane Doe,,,sales,\n"
+                 "Bolt,Ann,Lee,1 Elm,,Dover,DE,19901,0,Ann,555,556,ann@bolt.example,\n",
+                 'C',
+                 {{"Acme Tools", "Springfield", "sales"}, {"Bolt", "Dover", "ann@bolt.example"}}},
+        // Read with the pipe, the comma line has no delimiter: all of it goes to the company,
+        // cut to its 65 characters.
+        FileCase{"comma_file_read_with_pipe",
+                 "Acme Tools,John,Smith,12 Main St,,Springfield,IL,501,100.50,Jane Doe,,,sales,\n",
+                 'P',
+                 {{"Acme Tools,John,Smith,12 Main St,,Springfield,IL,501,100.50,Jane", "", ""}}},
+        FileCase{"leading_delimiter_empty_company",
+                 ",John,Smith,12 Main St,,Springfield,IL,501,1,Jane,,,sales,\n",
+                 'C',
+                 {{"", "Springfield", "sales"}}},
+        FileCase{"comma_in_company_moves_later_fields",
+                 "Acme, Inc.,John,Smith,12 Main St,,Springfield,IL,501,1,Jane,,,sales,\n",
+                 'C',
+                 {{"Acme", "", ""}}},
+        FileCase{"short_line", "Acme,Springfield\n", 'C', {{"Acme", "", ""}}},
+        FileCase{"last_line_without_line_end",
+                 "A,,,,,Town,,,,,,,a@x\nB,,,,,City,,,,,,,b@x",
+                 'C',
+                 {{"A", "Town", "a@x"}, {"B", "City", "b@x"}}},
+        FileCase{"empty_line_adds_blank_customer", "\n", 'C', {{"", "", ""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CustomerImport, ShortLineLeavesLaterFieldsEmpty) {
+    WriteImport("Acme,John,Smith,1 Main\n");
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    const auto all = Customers();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].record.ADDRESS.Value(), "1 Main");
+    EXPECT_EQ(all[0].record.ZIP.Scaled(), 0);
+    EXPECT_EQ(all[0].record.CREDIT.Scaled(), 0);
+    EXPECT_EQ(all[0].record.EMAIL.Value(), "");
+}
+
+struct NumberingCase {
+    const char* name;
+    std::vector<int32_t> existing;  // in file order
+    std::vector<int32_t> imported;
+};
+
+std::ostream& operator<<(std::ostream& out, const NumberingCase& c) {
+    return out << c.name;
+}
+
+class ImportNumbering : public CustomerImport,
+                        public ::testing::WithParamInterface<NumberingCase> {};
+
+TEST_P(ImportNumbering, NumbersFollowTheHighestInTheTable) {
+    const NumberingCase& c = GetParam();
+    for (const int32_t n : c.existing) AddCustomer(n, "old " + std::to_string(n));
+    WriteImport("a,\nb,\nc,\n");
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    std::vector<int32_t> numbers;
+    for (const auto& customer : Customers()) {
+        if (customer.record.COMPANY.Value().size() == 1) numbers.push_back(customer.record.CUSNUM);
+    }
+    EXPECT_EQ(numbers, c.imported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportNumbering,
+    ::testing::Values(NumberingCase{"empty_table", {}, {1, 2, 3}},
+                      NumberingCase{"after_57", {57}, {58, 59, 60}},
+                      NumberingCase{"highest_not_last_in_file", {12, 57, 3}, {58, 59, 60}},
+                      NumberingCase{"only_zero", {0}, {1, 2, 3}},
+                      NumberingCase{"negative_only", {-5}, {1, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CustomerImport, ImportedCustomersHaveEmptyNotesWhateverTheOthersHave) {
+    AddCustomer(1, "old", "notes of an old customer");
+    WriteImport("new,\n");
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    const auto all = Customers();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].notes, "notes of an old customer");
+    EXPECT_EQ(all[1].notes, "");
+}
+
+TEST_F(CustomerImport, CountGrowsLineByLine) {
+    WriteImport("a,\nb,\nc,\n");
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    EXPECT_EQ(counts, (std::vector<int32_t>{0, 1, 2, 3}));
+}
+
+TEST_F(CustomerImport, BackupHoldsTheTableAsItWasBeforeTheImport) {
+    AddCustomer(1, "one");
+    AddCustomer(2, "two");
+    ASSERT_TRUE(test_support::WriteFile("cus_back.tps", "an old backup that is no table at all"));
+    WriteImport("three,\nfour,\n");
+    const ImportResult result = Import('C');
+    ASSERT_EQ(result.stop, ImportStop::None);
+    EXPECT_TRUE(result.backed_up);
+    EXPECT_EQ(tables_test::IntegrityCheck("cus_back.tps"), "ok");
+    EXPECT_EQ(RecordsInFile("cus_back.tps"), 2);
+    EXPECT_EQ(RecordsInFile("CUSTOMER.TPS"), 4);
+    // Nothing of the copy is left beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        EXPECT_EQ(entry.path().filename().string().find(".cus_back"), std::string::npos);
+    }
+}
+
+TEST_F(CustomerImport, BackupIsOneCommittedStateWhileAnotherConnectionWrites) {
+    constexpr int kBatch = 25;
+    std::atomic<bool> stop{false};
+    std::atomic<int> batches{0};
+    std::atomic<bool> writer_failed{false};
+    std::thread writer([&] {
+        DCTINIT();
+        if (RELATE_CUSTOMER->OPEN() != Level::Benign) writer_failed = true;
+        tables::File* files[] = {&CUSTOMER};
+        for (int32_t n = 1000; !stop && !writer_failed;) {
+            if (!tables::Logout(10, files)) {
+                writer_failed = true;
+                break;
+            }
+            for (int i = 0; i < kBatch; ++i) {
+                CUSTOMER.Clear();
+                CUS.CUSNUM = n++;
+                CUS_CUSNOTES = std::string(500, 'n');
+                if (!CUSTOMER.Add()) writer_failed = true;
+            }
+            if (!tables::Commit()) writer_failed = true;
+            ++batches;
+        }
+        RELATE_CUSTOMER->CLOSE();
+        DCTKILL();
+    });
+    while (batches < 3 && !writer_failed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5; ++i) {
+        const std::string target = "backup" + std::to_string(i) + ".tps";
+        std::string why;
+        ASSERT_TRUE(loadmere::BackupTableFile("CUSTOMER.TPS", target, loadmere::kBackupWait, &why))
+            << why;
+        EXPECT_EQ(tables_test::IntegrityCheck(target), "ok");
+        const int64_t records = RecordsInFile(target);
+        EXPECT_GT(records, 0);
+        EXPECT_EQ(records % kBatch, 0) << "a copy holds part of a transaction";
+    }
+    stop = true;
+    writer.join();
+    EXPECT_FALSE(writer_failed);
+}
+
+TEST_F(CustomerImport, EmptyFileAddsNothingButIsBackedUp) {
+    AddCustomer(1, "one");
+    WriteImport("");
+    const ImportResult result = Import('C');
+    EXPECT_EQ(result.stop, ImportStop::None);
+    EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(result.added, 0);
+    EXPECT_TRUE(result.backed_up);
+    EXPECT_EQ(counts, std::vector<int32_t>{0});
+    EXPECT_EQ(RecordsInFile("cus_back.tps"), 1);
+    EXPECT_EQ(Customers().size(), 1u);
+}
+
+TEST_F(CustomerImport, MissingImportFileAddsNothingAndDoesNotImportTheOldWorkingCopy) {
+    loadmere::CloseImportTables();
+    ASSERT_TRUE(test_support::WriteFile("dostext.txt", "left from an earlier import,\n"));
+    loadmere::OpenImportTables();
+    const ImportResult result = Import('C');
+    EXPECT_EQ(result.stop, ImportStop::ImportFile);
+    EXPECT_NE(result.reason.find("import.txt"), std::string::npos) << result.reason;
+    EXPECT_TRUE(Customers().empty());
+    EXPECT_EQ(test_support::ReadFile("dostext.txt"), "left from an earlier import,\n");
+    EXPECT_EQ(loadmere::StopMessage(result.stop, result.reason, false),
+              "import.txt could not be copied to dostext.txt (" + result.reason +
+                  ").|No customer was imported.");
+}
+
+TEST_F(CustomerImport, WorkingCopyReadByAnotherRunIsNotOverwritten) {
+    WriteImport("new,\n");
+    ASSERT_TRUE(test_support::WriteFile("dostext.txt", "being read,\n"));
+    // Another import reading the working copy holds it denying writes.
+    const int other = ::open("dostext.txt", O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    const ImportResult result = Import('C');
+    ::close(other);
+    EXPECT_EQ(result.stop, ImportStop::ImportFile);
+    EXPECT_TRUE(Customers().empty());
+    EXPECT_EQ(test_support::ReadFile("dostext.txt"), "being read,\n");
+}
+
+TEST_F(CustomerImport, CustomerTableLockedByAnotherProgramAddsNothing) {
+    AddCustomer(1, "one");
+    WriteImport("new,\n");
+    tables_test::SqliteLockHolder holder(folder.Path() / "CUSTOMER.TPS", "BEGIN EXCLUSIVE;");
+    ASSERT_TRUE(holder.Held());
+    const ImportResult result = Import('C');
+    holder.Release();
+    EXPECT_EQ(result.stop, ImportStop::CustomerTable);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_FALSE(std::filesystem::exists("cus_back.tps"));
+    EXPECT_EQ(RecordsInFile("CUSTOMER.TPS"), 1);
+}
+
+TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
+    constexpr int kLines = 20000;
+    std::string text;
+    for (int n = 1; n <= kLines; ++n) {
+        const std::string s = std::to_string(n);
+        text += "Company " + s + ",First " + s + ",Last,Street " + s + ",,City " + s + ",ST," + s +
+                "," + s + ".25,Contact " + s + ",555,556,mail" + s + "@example.com,\n";
+    }
+    WriteImport(text);
+    loadmere::CloseImportTables();
+
+    tables_test::ChildProcess probe({IMPORT_PROBE, folder.Path().string()});
+    ASSERT_TRUE(probe.Started());
+    for (std::string line = probe.ReadLine(60000); !line.empty(); line = probe.ReadLine(60000)) {
+        if (line != "done" && std::stoi(line) >= 300) break;
+    }
+    probe.Kill();
+
+    loadmere::OpenImportTables();
+    const auto all = Customers();
+    ASSERT_GE(all.size(), 299u);
+    ASSERT_LT(all.size(), static_cast<size_t>(kLines)) << "the import ended before it was killed";
+    for (size_t i = 0; i < all.size(); ++i) {
+        const CUSTOMER_RECORD& c = all[i].record;
+        const std::string s = std::to_string(i + 1);
+        ASSERT_EQ(c.CUSNUM, static_cast<int32_t>(i + 1));
+        ASSERT_EQ(c.COMPANY.Value(), "Company " + s);
+        ASSERT_EQ(c.CITY.Value(), "City " + s);
+        ASSERT_EQ(c.CREDIT.Scaled(), static_cast<int64_t>(i + 1) * 100 + 25);
+        ASSERT_EQ(c.EMAIL.Value(), "mail" + s + "@example.com");
+        ASSERT_EQ(c.STATTYPE.Value(), "EMail");
+    }
+    loadmere::CloseImportTables();
+    EXPECT_EQ(tables_test::IntegrityCheck(folder.Path() / "CUSTOMER.TPS"), "ok");
+    loadmere::OpenImportTables();
+}
+
+// ---- trial import ----------------------------------------------------------------------------
+
+class TrialImport : public CustomerImport {
+protected:
+    void SetUp() override {
+        CustomerImport::SetUp();
+        loadmere::ClearSampleFields();
+    }
+};
+
+TEST_F(TrialImport, PanelGetsTheSecondLineAndNoTableChanges) {
+    AddCustomer(5, "five");
+    WriteImport(
+        "First|F1|L1|A1||C1|S1|11111|1|K1|111|112|one@x|\n"
+        "Second Co|Ann|Lee|1 Elm|Suite 2|Dover|DE|19901|250.75|Bob|(302) 555-0100|(302) "
+        "555-0101|ann@second.example|\n"
+        "Third|F3|L3|A3||C3|S3|33333|3|K3|333|334|three@x|\n");
+    const loadmere::TrialResult result = loadmere::TrialImport('|');
+    ASSERT_EQ(result.stop, ImportStop::None) << result.reason;
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(COMPANY.Value(), "Second Co");
+    EXPECT_EQ(FNAME.Value(), "Ann");
+    EXPECT_EQ(LNAME.Value(), "Lee");
+    EXPECT_EQ(ADDRESS.Value(), "1 Elm");
+    EXPECT_EQ(ADDRESS2.Value(), "Suite 2");
+    EXPECT_EQ(CITY.Value(), "Dover");
+    EXPECT_EQ(STATE.Value(), "DE");
+    EXPECT_EQ(ZIP.Scaled(), 19901);
+    EXPECT_EQ(CREDIT.Scaled(), 25075);
+    EXPECT_EQ(CONTACT.Value(), "Bob");
+    EXPECT_EQ(PHONE.Value(), "(302) 555-0100");
+    EXPECT_EQ(FAX.Value(), "(302) 555-0101");
+    EXPECT_EQ(EMAIL.Value(), "ann@second.example");
+
+    const auto all = Customers();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].record.CUSNUM, 5);
+    EXPECT_FALSE(std::filesystem::exists("cus_back.tps"));
+}
+
+TEST_F(TrialImport, FirstFieldEmptyLeavesCompanyBlank) {
+    WriteImport("x,,\n,John,Smith,\n");
+    ASSERT_EQ(loadmere::TrialImport(',').stop, ImportStop::None);
+    EXPECT_EQ(COMPANY.Value(), "");
+    EXPECT_EQ(FNAME.Value(), "John");
+}
+
+TEST_F(TrialImport, OneLineFileShowsThatLine) {
+    WriteImport("Only,One,\n");
+    const loadmere::TrialResult result = loadmere::TrialImport(',');
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(COMPANY.Value(), "Only");
+    EXPECT_EQ(FNAME.Value(), "One");
+}
+
+TEST_F(TrialImport, EmptyFileLeavesThePanelEmpty) {
+    WriteImport("");
+    const loadmere::TrialResult result = loadmere::TrialImport(',');
+    EXPECT_EQ(result.stop, ImportStop::None);
+    EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(COMPANY.Value(), "");
+}
+
+TEST_F(TrialImport, MissingImportFileIsReportedAndLeavesThePanel) {
+    const loadmere::TrialResult result = loadmere::TrialImport(',');
+    EXPECT_EQ(result.stop, ImportStop::ImportFile);
+    EXPECT_EQ(loadmere::StopMessage(result.stop, result.reason, true).substr(0, 10), "import.txt");
+    EXPECT_EQ(COMPANY.Value(), "");
+}
+
+}  // namespace
