@@ -17,6 +17,7 @@
 #include "import/import_variables.h"
 #include "tables/connection.h"
 #include "tables/table_errors.h"
+#include "tables/transaction.h"
 
 namespace loadmere {
 
@@ -66,6 +67,53 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
            ("." + target.filename().string() + "-" + std::to_string(::getpid()) + "-" +
             std::to_string(counter++) + ".new");
 }
+
+// Frames the adds of an import in short transactions: a commit makes every customer added since
+// the last one durable at once, which is what makes an import of many lines fast (a commit costs
+// a disk flush), while the table stays locked for other programs only for a short moment at a
+// time. A killed import leaves the customers of the committed transactions, each one whole.
+class AddFrame {
+public:
+    static constexpr int kLines = 1000;
+    static constexpr auto kTime = std::chrono::milliseconds(200);
+
+    ~AddFrame() { (void)End(); }
+
+    void BeforeAdd() {
+        if (framed_) return;
+        tables::File* files[] = {&CUSTOMER};
+        // When no frame can be had, the add goes on its own, as a transaction of its own.
+        framed_ = tables::Logout(kLockSeconds, files);
+        started_ = std::chrono::steady_clock::now();
+        lines_ = 0;
+    }
+
+    // Counts an add that succeeded; returns how many adds became durable now.
+    int32_t AfterAdd(bool added) {
+        if (!framed_) return added ? 1 : 0;
+        pending_ += added ? 1 : 0;
+        if (++lines_ < kLines && std::chrono::steady_clock::now() - started_ < kTime) return 0;
+        return End();
+    }
+
+    // Commits the running frame; returns how many of its adds became durable.
+    int32_t End() {
+        if (!framed_) return 0;
+        framed_ = false;
+        const int32_t done = pending_;
+        pending_ = 0;
+        if (tables::Commit()) return done;
+        tables::Rollback();
+        return 0;
+    }
+
+private:
+    static constexpr int kLockSeconds = 10;
+    bool framed_ = false;
+    int lines_ = 0;
+    int32_t pending_ = 0;
+    std::chrono::steady_clock::time_point started_;
+};
 
 bool OpenWorkingCopy(std::string* why) {
     // DOS may be open already through its manager (sharing everything); reopen it so that no
@@ -277,6 +325,7 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
     }
 
     const tables::Date today = Today();
+    AddFrame frame;
     while (DOS.Next()) {
         show_count(++result.count);
         if (USERCOUNT == 0) USERCOUNT = 1;
@@ -284,8 +333,10 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
         SetImportedCustomer(SplitImportLine(DO2.STRING1.Value(), delimiter),
                             static_cast<int32_t>(USERCOUNT), today);
         ++USERCOUNT;
-        if (CUSTOMER.Add()) ++result.added;
+        frame.BeforeAdd();
+        result.added += frame.AfterAdd(CUSTOMER.Add());
     }
+    result.added += frame.End();
     return result;
 }
 

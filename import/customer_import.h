@@ -12,10 +12,11 @@
 //      becomes one customer (the 13 fields of import_line.h and the fixed values below), added
 //      with a plain add; an add that fails (a number another program took meanwhile) drops that
 //      line, and the next line gets the next number.
-// Each add is one transaction of its own: a run that is killed leaves every customer it added
-// whole and none half-written. When the customer table cannot be opened for writing or read
-// through, or "import.txt" cannot be copied, or the working copy cannot be opened, nothing is
-// added and the result says why (Stop and Reason).
+// The adds are framed in short transactions (at most 1000 lines or 200 ms each): a run that is
+// killed leaves the customers of its committed transactions, each one whole, and none
+// half-written; other programs wait for the table at most one such moment. When the customer table
+// cannot be opened for writing or read through, or "import.txt" cannot be copied, or the working
+// copy cannot be opened, nothing is added and the result says why (Stop and Reason).
 //
 // Fixed values of an imported customer: CUS:ADDEDDATE today, CUS:ADDEDBY "System Import",
 // CUS:ACTIVE "Yes", CUS:STATTYPE "EMail", CUS:RESEND 14.0, CUS:NETDATE 30, CUS:NOHTML "Y",

@@ -237,6 +237,34 @@ TEST_F(CustomerImport, ImportedCustomersHaveEmptyNotesWhateverTheOthersHave) {
     EXPECT_EQ(all[1].notes, "");
 }
 
+TEST_F(CustomerImport, NumberTakenByAnotherProgramDropsThatLineAndTheNextGoesOn) {
+    AddCustomer(10, "old");
+    WriteImport("first,\nsecond,\nthird,\n");
+    const ImportResult result = loadmere::ImportCustomers(',', [](int32_t count) {
+        if (count != 1) return;
+        // After the scan, before the first add: another program adds customer 12.
+        std::thread other([] {
+            DCTINIT();
+            RELATE_CUSTOMER->OPEN();
+            CUSTOMER.Clear();
+            CUS.CUSNUM = 12;
+            CUS.COMPANY = "other";
+            EXPECT_TRUE(CUSTOMER.Add());
+            RELATE_CUSTOMER->CLOSE();
+            DCTKILL();
+        });
+        other.join();
+    });
+    ASSERT_EQ(result.stop, ImportStop::None);
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(result.added, 2);
+    std::vector<std::pair<int32_t, std::string>> numbers;
+    for (const auto& c : Customers())
+        numbers.emplace_back(c.record.CUSNUM, std::string(c.record.COMPANY.Value()));
+    EXPECT_EQ(numbers, (std::vector<std::pair<int32_t, std::string>>{
+                           {10, "old"}, {12, "other"}, {11, "first"}, {13, "third"}}));
+}
+
 TEST_F(CustomerImport, CountGrowsLineByLine) {
     WriteImport("a,\nb,\nc,\n");
     ASSERT_EQ(Import('C').stop, ImportStop::None);
@@ -357,7 +385,7 @@ TEST_F(CustomerImport, CustomerTableLockedByAnotherProgramAddsNothing) {
 }
 
 TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
-    constexpr int kLines = 20000;
+    constexpr int kLines = 100000;
     std::string text;
     for (int n = 1; n <= kLines; ++n) {
         const std::string s = std::to_string(n);
@@ -370,13 +398,14 @@ TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
     tables_test::ChildProcess probe({IMPORT_PROBE, folder.Path().string()});
     ASSERT_TRUE(probe.Started());
     for (std::string line = probe.ReadLine(60000); !line.empty(); line = probe.ReadLine(60000)) {
-        if (line != "done" && std::stoi(line) >= 300) break;
+        // Beyond the first transaction of adds.
+        if (line != "done" && std::stoi(line) >= 3000) break;
     }
     probe.Kill();
 
     loadmere::OpenImportTables();
     const auto all = Customers();
-    ASSERT_GE(all.size(), 299u);
+    ASSERT_GT(all.size(), 0u);
     ASSERT_LT(all.size(), static_cast<size_t>(kLines)) << "the import ended before it was killed";
     for (size_t i = 0; i < all.size(); ++i) {
         const CUSTOMER_RECORD& c = all[i].record;
