@@ -1,5 +1,7 @@
 #include "messaging/address_list.h"
 
+#include <cstring>
+
 #include "messaging/header_text.h"
 #include "platform/codepage.h"
 
@@ -13,7 +15,10 @@ bool EnvelopeSafe(const char* address) {
     // Non-ASCII addresses would need SMTPUTF8 and 8-bit headers; neither is used here.
     if (c <= 0x20 || c >= 0x7f || c == '<' || c == '>') return false;
   }
-  return true;
+  // A local part and a domain: a bare word such as the "Smith" of "Smith, John <john@x.example>"
+  // is a name, and a server would take it for a mailbox of its own or refuse the whole mail.
+  const char* at = std::strrchr(address, '@');
+  return at != nullptr && at != address && at[1] != '\0';
 }
 
 // Appends the mailboxes of `list`; false when one is unusable or the list holds a group (group

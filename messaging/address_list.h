@@ -19,8 +19,9 @@ struct ParsedAddresses {
 // Parses an ANSI address text: CR and LF become blanks, the text is split with SplitAddressItems
 // and each item parsed as an address list (so quoted names with commas survive). An item that
 // gives no address, a group ("name: ..."), or an address that could not be sent in an SMTP
-// envelope (empty, or holding blanks, controls, angle brackets or non-ASCII) makes the whole text
-// fail. An empty text gives an empty list.
+// envelope (empty, without a local part, "@" and domain, or holding blanks, controls, angle
+// brackets or non-ASCII) makes the whole text fail with "Invalid e-mail address: " and that item.
+// An empty text gives an empty list.
 ParsedAddresses ParseAddressText(std::string_view ansi_text);
 
 }  // namespace messaging

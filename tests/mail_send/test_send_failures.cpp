@@ -81,6 +81,57 @@ TEST_F(SendFailures, ServerFailuresAreReportedWithTheComponentsText) {
     }
 }
 
+// An item of To, Cc or Bcc that holds no address (the surname of an unquoted display name) is
+// refused by name before anything is sent, against a server that refuses unqualified names as
+// well; the same recipients with the name quoted are delivered.
+TEST_F(SendFailures, ARecipientItemWithoutAnAddressIsRefusedByName) {
+    SmtpServer server({.refuse_unqualified = true});
+    START_SERVER(server);
+    UseServer(server);
+    KSMAILERRORDISPLAY(1);
+    struct Case {
+        const char* name;
+        const char* to;
+        const char* cc;
+        const char* bcc;
+        const char* status;
+    } cases[] = {
+        {"to", "Smith, John <john@example.com>", "", "", "Invalid e-mail address: Smith"},
+        {"cc", "john@example.com", "ann@example.com; Miller", "", "Invalid e-mail address: Miller"},
+        {"bcc", "john@example.com", "", "Jones", "Invalid e-mail address: Jones"},
+    };
+    for (const Case& c : cases) {
+        boxes_.Clear();
+        std::filesystem::remove(LogPath());
+        Mail mail;
+        mail.to = c.to;
+        mail.cc = c.cc;
+        mail.bcc = c.bcc;
+        mail.subject = c.name;
+        EXPECT_EQ(SendWait(mail), 0) << c.name;
+        EXPECT_EQ(LastError(), c.status) << c.name;
+        const auto boxes = boxes_.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_EQ(boxes[0].title, kErrorTitle);
+        EXPECT_EQ(boxes[0].text, c.status);
+        const auto log = SentLog();
+        ASSERT_EQ(log.size(), 1u) << c.name;
+        EXPECT_EQ(log[0].fields[3], c.to);
+        EXPECT_EQ(log[0].fields[6], c.status);
+    }
+    EXPECT_TRUE(server.Messages().empty());
+
+    Mail quoted;
+    quoted.to = "\"Smith, John\" <john@example.com>";
+    quoted.cc = "ann@example.com";
+    EXPECT_EQ(SendWait(quoted), 1) << LastError();
+    const auto received = server.WaitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].rcpt_tos,
+              (std::vector<std::string>{"john@example.com", "ann@example.com"}));
+    EXPECT_TRUE(server.RefusedRecipients().empty());
+}
+
 TEST_F(SendFailures, OneSentThenOneFailingCarryTheirOwnTexts) {
     SmtpServer server;
     START_SERVER(server);

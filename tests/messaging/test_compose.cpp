@@ -336,7 +336,7 @@ TEST(Compose, AddressTexts) {
   struct Case {
     const char* text;
     bool accepted;
-    const char* header;  // as the parser reads the To header
+    const char* header;  // as the parser reads the To header, or the failure's description
   };
   const Case cases[] = {
       {"a@x.example; b@y.example", true, "a@x.example, b@y.example"},
@@ -349,6 +349,13 @@ TEST(Compose, AddressTexts) {
       {"Team: a@x.example", false, ""},
       {"jos\xE9@x.example", false, ""},
       {"\"Eve\" <eve@x.example>, <>", false, ""},
+      // Every item must hold an address: a display name left outside quotes is refused by name.
+      {"Smith, John <john@example.com>", false, "Invalid e-mail address: Smith"},
+      {"john@example.com, postmaster", false, "Invalid e-mail address: postmaster"},
+      {"<john>", false, "Invalid e-mail address: <john>"},
+      {"john@", false, "Invalid e-mail address: john@"},
+      {"@example.com", false, "Invalid e-mail address: @example.com"},
+      {"\"Smith, John\" <john@example.com>", true, "\"Smith, John\" <john@example.com>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -358,6 +365,9 @@ TEST(Compose, AddressTexts) {
     EXPECT_EQ(set.ok(), c.accepted);
     if (!c.accepted) {
       EXPECT_FALSE(set.description().empty());
+      if (*c.header != '\0') {
+        EXPECT_EQ(set.description(), c.header);
+      }
       EXPECT_EQ(message->To(), "");
       continue;
     }

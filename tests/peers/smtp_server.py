@@ -10,7 +10,10 @@ so a reader that sees the .json file can rely on the .eml being complete.
 Modes: plain; starttls (STARTTLS required before MAIL); tls (TLS from the first byte).
 --auth USER:PASSWORD requires AUTH (PLAIN or LOGIN) with those credentials;
 --reject-auth refuses every AUTH with "535 5.7.8 Authentication credentials invalid";
---drop-in-data drops the connection once the message data has arrived, without a reply.
+--drop-in-data drops the connection once the message data has arrived, without a reply;
+--refuse-unqualified refuses every RCPT address without "@" with "550 5.1.3 Unqualified address"
+and writes it as a line into "refused.txt" in --dir;
+--silent-after mail|data stays silent, the connection open, after MAIL or after the message data.
 Stop it with SIGTERM.
 """
 
@@ -34,12 +37,32 @@ def write_atomically(path, data):
 
 
 class Handler:
-    def __init__(self, folder, drop_in_data):
+    def __init__(self, folder, drop_in_data, refuse_unqualified, silent_after):
         self.folder = folder
         self.drop_in_data = drop_in_data
+        self.refuse_unqualified = refuse_unqualified
+        self.silent_after = silent_after
         self.count = 0
 
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if self.silent_after == "mail":
+            await asyncio.sleep(3600)
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.refuse_unqualified and "@" not in address:
+            with open(os.path.join(self.folder, "refused.txt"), "a") as f:
+                f.write(address + "\n")
+            return "550 5.1.3 Unqualified address"
+        envelope.rcpt_tos.append(address)
+        envelope.rcpt_options.extend(rcpt_options)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
+        if self.silent_after == "data":
+            await asyncio.sleep(3600)
         if self.drop_in_data:
             server.transport.abort()
             return "421 4.3.0 never sent"
@@ -77,7 +100,7 @@ async def serve(args):
     if args.mode in ("starttls", "tls"):
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.cert, args.key)
-    handler = Handler(args.dir, args.drop_in_data)
+    handler = Handler(args.dir, args.drop_in_data, args.refuse_unqualified, args.silent_after)
     options = {"hostname": "localhost", "ident": "test SMTP server"}
     if args.auth is not None or args.reject_auth:
         user, _, password = (args.auth or ":").partition(":")
@@ -118,6 +141,8 @@ def main():
     parser.add_argument("--auth")
     parser.add_argument("--reject-auth", action="store_true")
     parser.add_argument("--drop-in-data", action="store_true")
+    parser.add_argument("--refuse-unqualified", action="store_true")
+    parser.add_argument("--silent-after", choices=("mail", "data"))
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     if args.mode != "plain" and not (args.cert and args.key):

@@ -145,6 +145,8 @@ bool SmtpServer::Start() {
   }
   if (options_.reject_auth) argv.push_back("--reject-auth");
   if (options_.drop_in_data) argv.push_back("--drop-in-data");
+  if (options_.refuse_unqualified) argv.push_back("--refuse-unqualified");
+  if (!options_.silent_after.empty()) argv.insert(argv.end(), {"--silent-after", options_.silent_after});
   if (options_.port != 0) argv.insert(argv.end(), {"--port", std::to_string(options_.port)});
 
   pid_ = StartChild(argv, log);
@@ -201,6 +203,13 @@ std::vector<ReceivedMail> SmtpServer::WaitForMessages(std::size_t count, int tim
     if (mails.size() >= count || Clock::now() >= deadline) return mails;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+std::vector<std::string> SmtpServer::RefusedRecipients() const {
+  std::vector<std::string> refused;
+  std::istringstream lines(ReadFile(Folder() + "/mail/refused.txt").value_or(""));
+  for (std::string line; std::getline(lines, line);) refused.push_back(line);
+  return refused;
 }
 
 }  // namespace test_support

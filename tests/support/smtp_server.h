@@ -39,6 +39,8 @@ struct SmtpServerOptions {
   std::string auth_password{};
   bool reject_auth = false;   // AUTH required and always refused (535)
   bool drop_in_data = false;  // the connection is dropped once the data arrived, no reply
+  bool refuse_unqualified = false;  // RCPT without "@" refused (550); see RefusedRecipients()
+  std::string silent_after{};  // "mail" or "data": silent from then on, the connection open
   int port = 0;               // 0: a free port the system picks; else this port (465 and the
                               // like need the right to bind it)
 };
@@ -75,6 +77,8 @@ class SmtpServer {
   std::vector<ReceivedMail> Messages() const;
   // Waits until at least `count` messages arrived or `timeout_ms` passed; returns what arrived.
   std::vector<ReceivedMail> WaitForMessages(std::size_t count, int timeout_ms = 10000) const;
+  // The RCPT addresses refused for want of an "@" (refuse_unqualified), oldest first.
+  std::vector<std::string> RefusedRecipients() const;
 
  private:
   SmtpServerOptions options_;
