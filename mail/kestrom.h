@@ -67,8 +67,11 @@ KS_EXPORT const char* KSMAILLASTERROR(void);
 // queued at once, taking the default sender when it has none and `attachments` when it has no
 // attachments of its own. When the queue is full, the call waits until the worker has taken a
 // mail. Then the send worker is started unless one is active. 1: this call started a worker;
-// 0: a worker was active already, none could be started, or the list could not be opened
-// (nothing queued, status text unchanged).
+// 0: a worker was active already, none could be started, or there is no list at `path` (nothing
+// queued, status text unchanged); -1: a list is there but cannot be read (held open by another
+// program, access refused, not a plain file such as a FIFO or a device): nothing queued, status
+// text unchanged, and the sent log (when one is set) names the list: "Could not read mail list: "
+// and the path.
 KS_EXPORT int32_t KSSENDMAILFROMFILE(const char* path, const char* attachments);
 // Creates the file, or empties it, and makes it the current mail-list file: 1. 0 when it cannot
 // be opened for writing (the current mail-list file is kept).

@@ -29,6 +29,7 @@ static OpenError ErrorFromErrno(int err) {
     switch (err) {
         case ENOENT:
         case ENOTDIR:
+        case EISDIR:
             return OpenError::Missing;
         case EACCES:
         case EPERM:
@@ -36,6 +37,8 @@ static OpenError ErrorFromErrno(int err) {
             return OpenError::Denied;
         case EWOULDBLOCK:
             return OpenError::Held;
+        case ENXIO:  // a FIFO without a reader, a device that is not there
+            return OpenError::NotAFile;
         default:
             return OpenError::Other;
     }
@@ -43,7 +46,8 @@ static OpenError ErrorFromErrno(int err) {
 
 bool ExclusiveFile::Open(const std::string& path, OpenMode mode) {
     Close();
-    int flags = O_CLOEXEC;
+    // Non-blocking only for the open: a FIFO would wait in it for a writer.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (mode) {
         case OpenMode::Read: flags |= O_RDONLY; break;
         case OpenMode::ReadWrite: flags |= O_RDWR; break;
@@ -56,11 +60,17 @@ bool ExclusiveFile::Open(const std::string& path, OpenMode mode) {
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        error_ = S_ISDIR(st.st_mode) ? OpenError::Missing : OpenError::Other;
+        error_ = OpenError::Other;
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error_ = S_ISDIR(st.st_mode) ? OpenError::Missing : OpenError::NotAFile;
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);

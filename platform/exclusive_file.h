@@ -1,5 +1,9 @@
 // Files opened without sharing: open() plus flock(LOCK_EX | LOCK_NB). Another opener that holds the
 // lock makes the open fail with Held, which callers treat like a missing file.
+//
+// Only plain files are opened: a folder fails with Missing, anything else that is not a plain
+// file (a FIFO, a device such as /dev/zero, a socket) with NotAFile. The open itself never
+// blocks, not even on a FIFO that has no writer.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +19,7 @@ enum class OpenMode {
     CreateAlways,  // read and write, created or emptied
 };
 
-enum class OpenError { None, Missing, Held, Denied, Other };
+enum class OpenError { None, Missing, Held, Denied, NotAFile, Other };
 
 class ExclusiveFile {
 public:

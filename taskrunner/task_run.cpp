@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -11,8 +12,10 @@
 #include "brastel/brastel.h"
 #include "framework/report/process_class.h"
 #include "framework/report/report_manager.h"
+#include "framework/window/gui_thread.h"
 #include "framework/window/window.h"
 #include "mail/kestrom.h"
+#include "platform/exclusive_file.h"
 #include "platform/paths.h"
 #include "startup/program_startup.h"
 
@@ -52,6 +55,10 @@ constexpr WindowDef PROGRESSWINDOW{.caption = "Progress...", .w = 142, .h = 59, 
 // to go on at once when the last mail is done, long enough to leave the library's lock and a
 // processor core to the worker that sends the mails.
 constexpr auto kStatusPollInterval = std::chrono::milliseconds(10);
+
+// Set by Main (program thread 1) when a mail list could not be read; read by RunCyclane once
+// that thread has ended.
+bool g_list_unreadable = false;
 
 std::string WorkingFolder() {
     char buffer[PATH_MAX];
@@ -107,9 +114,13 @@ uint8_t ThisWindow::INIT() {
     HandOverMailList(folder, "/Sendrem.csv");
     while (KSMAILSTATUS() != 0) std::this_thread::sleep_for(kStatusPollInterval);
 
-    char FILESPEC[PATH_MAX];
-    Assign(FILESPEC, folder + "/Temp/*.*");
-    KSDELETE(FILESPEC, 0, 0);
+    // The bodies and attachments of the mails of an unread list are still in Temp; they stay
+    // for the next run.
+    if (!g_list_unreadable) {
+        char FILESPEC[PATH_MAX];
+        Assign(FILESPEC, folder + "/Temp/*.*");
+        KSDELETE(FILESPEC, 0, 0);
+    }
 
     INIMGR.FETCH("Main", progress_window_);
     progress_window_.SetTimer(10);
@@ -127,7 +138,13 @@ uint8_t ThisWindow::INIT() {
 void ThisWindow::HandOverMailList(const std::string& folder, const char* name) {
     Assign(XFILENAME, folder + name);
     XATTACHMENT[0] = '\0';
-    KSSENDMAILFROMFILE(XFILENAME, XATTACHMENT);
+    // The library tells a list that exists but cannot be read (and names it in the sent log)
+    // by a negative result; a missing list gives 0 like a list read whole.
+    if (KSSENDMAILFROMFILE(XFILENAME, XATTACHMENT) < 0) {
+        g_list_unreadable = true;
+        std::fprintf(stderr, "Cyclane: the mail list %s could not be read; its mails were not sent and Temp was kept\n",
+                     XFILENAME);
+    }
 }
 
 uint8_t ThisWindow::KILL() {
@@ -166,4 +183,27 @@ void Main() {
         framework::GLOBALRESPONSE = THISWINDOW.RUN();
     }
     progress_window.CLOSE();
+}
+
+int RunCyclane() {
+    // Held until the process ends: a second run in this folder finds it taken.
+    const std::string lock_path = platform::JoinPath(WorkingFolder(), kRunLockName);
+    platform::ExclusiveFile run_lock;
+    if (!run_lock.Open(lock_path, platform::OpenMode::OpenAlways)) {
+        if (run_lock.Error() == platform::OpenError::Held) {
+            std::fprintf(stderr, "Cyclane: another run is working in %s; this one sent nothing\n",
+                         WorkingFolder().c_str());
+        } else {
+            std::fprintf(stderr, "Cyclane: cannot lock %s, so this run sent nothing\n", lock_path.c_str());
+        }
+        return kExitFolderBusy;
+    }
+    window::DrawOffscreenWithoutDisplay();
+    const int status = startup::RunProgram(
+        "Cyclane.INI",
+        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS, DictionaryTable::CONFIG,
+         DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL},
+        Main);
+    if (status != 0) return status;
+    return g_list_unreadable ? kExitListUnreadable : 0;
 }

@@ -11,8 +11,19 @@
 //      customers that changes nothing.
 // The report manager then runs the pass on the window's timer and closes the window at the end
 // of the table (or on Cancel); KILL closes the tables and stores the window's place in
-// "Cyclane.INI" section "Main". Results of the library calls are not looked at: mails that fail
-// are the library's to report (status text, sent log, error boxes).
+// "Cyclane.INI" section "Main". Mails that fail are the library's to report (status text, sent
+// log, error boxes).
+//
+// A mail list that exists but cannot be read (held open by the program still writing it, not a
+// plain file) costs its mails this run, so nothing they need may go: the library names the list
+// in the sent log, Main says so in one line on standard error, leaves Temp as it is and still
+// makes its pass, and the program ends with kExitListUnreadable. A missing list is no fault.
+//
+// RunCyclane is the whole program. It runs once per working folder at a time: it holds an
+// advisory lock on "Cyclane.lock" in the folder for the length of the run (the system drops it
+// when the process ends, however it ends), and a second run that finds it held ends at once with
+// one line on standard error and kExitFolderBusy, before it opens a table or hands over a list.
+// Started without a display (a scheduler, a service), it draws its window offscreen.
 #pragma once
 
 #include <climits>
@@ -31,3 +42,13 @@ extern char COUNT[1];
 
 // The task run: runs on program thread 1 inside the program start-up.
 void Main();
+
+// Exit statuses of the program besides 0 (everything was handed over and Temp emptied).
+inline constexpr int kExitListUnreadable = 1;
+inline constexpr int kExitFolderBusy = 2;
+
+// The lock file of the working folder.
+inline constexpr const char* kRunLockName = "Cyclane.lock";
+
+// The program: lock, start-up with Main, exit status.
+int RunCyclane();

@@ -150,6 +150,7 @@ ControlState State(int32_t window, const std::string& label) {
         state.h = w->height();
         state.tip = ToAnsi(w->toolTip());
         state.text = widget.TextOf(control.def->feq);
+        state.widget_class = w->metaObject()->className();
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             state.password = edit->echoMode() == QLineEdit::Password;
             state.max_length = edit->maxLength();

@@ -5,9 +5,11 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "framework/window/message_box_qt.h"
@@ -126,6 +128,20 @@ void EnsureGuiApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
     g_gui_thread = std::this_thread::get_id();
     g_dispatcher = new QObject();
+}
+
+void DrawOffscreenWithoutDisplay() {
+    if (const char* chosen = std::getenv("QT_QPA_PLATFORM"); chosen && *chosen) return;
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    // Qt takes the first platform of the list that starts: an unreachable display is skipped.
+    std::string platforms;
+    if (set("WAYLAND_DISPLAY")) platforms += "wayland;";
+    if (set("DISPLAY")) platforms += "xcb;";
+    platforms += "offscreen";
+    ::setenv("QT_QPA_PLATFORM", platforms.c_str(), 1);
 }
 
 void RunGui(const std::function<void()>& body, size_t stack_size) {

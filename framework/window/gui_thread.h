@@ -31,6 +31,13 @@ bool GuiPost(std::function<void()> fn);
 // nothing from the command line.
 void EnsureGuiApplication();
 
+// For a program that runs unattended (started by a scheduler, a service): before the GUI starts,
+// lets it draw offscreen when no display can be reached instead of aborting. Without DISPLAY and
+// WAYLAND_DISPLAY it draws offscreen at once; with one of them, Qt tries that display first and
+// falls back to offscreen when it cannot connect. A platform chosen in QT_QPA_PLATFORM is left
+// as it is.
+void DrawOffscreenWithoutDisplay();
+
 // Runs `body` on a new thread with the given stack size while the calling (main) thread runs the
 // GUI loop; returns when the body has returned and the loop has stopped.
 void RunGui(const std::function<void()>& body, size_t stack_size = 0);

@@ -19,7 +19,11 @@ bool MailListFile::OpenForReading(const std::string& path) {
     reader_ = MailListReader();
     cursor_ = end_ = buffer_.get();
     data_ended_ = false;
-    return UsablePath(path) && file_.Open(path, platform::OpenMode::Read);
+    unreadable_ = false;
+    if (!UsablePath(path)) return false;
+    if (file_.Open(path, platform::OpenMode::Read)) return true;
+    unreadable_ = file_.Error() != platform::OpenError::Missing;
+    return false;
 }
 
 void MailListFile::Refill() {

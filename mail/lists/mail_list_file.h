@@ -30,8 +30,13 @@ public:
     MailListFile();
 
     // Opens the file for reading. False when it cannot be opened: no such file, a folder, a path
-    // that names no file (above), access refused, held open by another.
+    // that names no file (above), access refused, held open by another, not a plain file (a FIFO
+    // or a device is never opened for reading, so it can neither block nor feed bytes for ever).
     [[nodiscard]] bool OpenForReading(const std::string& path);
+    // After OpenForReading failed: true when something is there that could not be read (held by
+    // another, access refused, not a plain file), false when there is no file at all (missing, a
+    // folder, a path that names no file).
+    [[nodiscard]] bool ExistsButUnreadable() const { return unreadable_; }
 
     // Reads the next record. False once the file has ended (the reader's end of data, or a
     // Ctrl-Z where a record begins); the file is then closed.
@@ -64,6 +69,7 @@ private:
     const char* cursor_ = nullptr;
     const char* end_ = nullptr;
     bool data_ended_ = false;
+    bool unreadable_ = false;
 };
 
 }  // namespace kestrom

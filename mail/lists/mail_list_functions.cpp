@@ -30,6 +30,12 @@ constexpr std::size_t kDefaultAttachmentsCapacity =
 // without a trace: it is named in the sent log like a rejected record.
 constexpr char kNotQueuedText[] = "Send queue full, email not queued";
 
+// A list that is there but cannot be read: its mails are named nowhere else.
+constexpr char kListUnreadableText[] = "Could not read mail list: ";
+
+// KSSENDMAILFROMFILE's result for such a list; the caller must not take its mails as handed over.
+constexpr int32_t kListUnreadable = -1;
+
 // The current mail-list file of the writing functions: empty at load, never stored. Read and
 // written under LibraryLock; never destroyed, like the rest of the library's shared state.
 std::string& CurrentMailList() {
@@ -85,7 +91,11 @@ void ReportUnqueued(const QueuedMail& mail, const std::string& text) {
 
 int32_t SendMailFromFile(std::string_view path, std::string_view default_attachments) {
     MailListFile file;
-    if (!file.OpenForReading(std::string(path))) return 0;
+    if (!file.OpenForReading(std::string(path))) {
+        if (!file.ExistsButUnreadable()) return 0;
+        AppendSentLogRecord({}, {}, {}, {}, std::string(kListUnreadableText) + std::string(path));
+        return kListUnreadable;
+    }
     default_attachments = default_attachments.substr(0, kDefaultAttachmentsCapacity);
 
     bool started = false;

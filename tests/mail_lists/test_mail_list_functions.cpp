@@ -4,6 +4,7 @@
 // attachments, a full queue, a list held open by another opener), and lists sent end to end to a
 // loopback SMTP server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -126,7 +127,7 @@ TEST_F(MailListFunctions, AppendingToAListThatVanishedCreatesNothing) {
 }
 
 // Another opener holds the file: every function refuses it and changes nothing, and the status
-// text of an earlier call stays as it was.
+// text of an earlier call stays as it was. Reading tells the held list (-1) from a missing one (0).
 TEST_F(MailListFunctions, ListHeldOpenByAnotherOpener) {
     const std::string list = Write("list.csv", Quoted({"a@x.com", "b@y.com", "", "", "s", "b", ""}));
     EXPECT_EQ(Run({"KSMAILSELECTCSV", probe::Escape(list), "KSMAILSTATUS"}), (std::vector<std::string>{"1", "0"}));
@@ -142,9 +143,37 @@ TEST_F(MailListFunctions, ListHeldOpenByAnotherOpener) {
                    "KSMAILSELECTCSV", probe::Escape(list),  // not opened: selecting works
                    "KSMAILAPPENDCSV", "a", "", "", "", "", "", "",
                    "KSMAILCREATECSV", probe::Escape(list)}),
-              (std::vector<std::string>{"fail", "-2", "0", "0", "0", "0", "0", "Invalid TO Address: not an address",
+              (std::vector<std::string>{"fail", "-2", "-1", "0", "0", "0", "0", "Invalid TO Address: not an address",
                                         "1", "0", "0"}));
     EXPECT_EQ(ReadBack("list.csv"), Quoted({"a@x.com", "b@y.com", "", "", "s", "b", ""}));
+}
+
+// A list must be a plain file. A FIFO with no writer would block the open for ever and /dev/zero
+// would feed the reader without end; both are lists that cannot be read: nothing queued, the
+// status text unchanged, the list named in the sent log, and the result tells it from a missing
+// list. The held list of the test above is named the same way.
+TEST_F(MailListFunctions, ListsThatAreThereButCannotBeReadAreNamedInTheSentLog) {
+    const std::string log = Path("sent.log");
+    const std::string fifo = Path("fifo.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string held = Write("held.csv", Quoted({"a@x.com", "b@y.com", "", "", "s", "b", ""}));
+    platform::FileHolder holder(held);
+    ASSERT_TRUE(holder.Holding());
+    EXPECT_EQ(Run({"threads", "fail", "KSSETMAILLOG", probe::Escape(log),
+                   "KSSENDMAIL", "", "not an address", "", "", "s", "b", "",
+                   "KSSENDMAILFROMFILE", probe::Escape(fifo), "",
+                   "KSSENDMAILFROMFILE", "/dev/zero", "",
+                   "KSSENDMAILFROMFILE", probe::Escape(held), "",
+                   "KSSENDMAILFROMFILE", probe::Escape(Path("missing.csv")), "",
+                   "KSMAILSTATUS", "KSMAILLASTERROR"}),
+              (std::vector<std::string>{"fail", "1", "-2", "-1", "-1", "-1", "0", "0",
+                                        "Invalid TO Address: not an address"}));
+    const std::vector<std::vector<std::string>> expected = {
+        {"", "", "", "", "Could not read mail list: " + fifo},
+        {"", "", "", "", "Could not read mail list: /dev/zero"},
+        {"", "", "", "", "Could not read mail list: " + held},
+    };
+    EXPECT_EQ(SentLog(), expected);
 }
 
 // With no worker able to start, the queue keeps what was accepted, so KSMAILSTATUS counts it.

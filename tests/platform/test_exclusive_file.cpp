@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,6 +41,33 @@ TEST_F(ExclusiveFileTest, OpenErrorsTellMissingFromHeld) {
     std::string content;
     ASSERT_TRUE(file.ReadAll(content));
     EXPECT_EQ(content, "keep");  // a refused CreateAlways never emptied it
+}
+
+// Only plain files open. A FIFO without a writer would block a plain open() for ever, and a
+// device such as /dev/zero would feed a reader without end; both are refused at once.
+TEST_F(ExclusiveFileTest, SpecialFilesAreRefusedWithoutBlocking) {
+    const std::string fifo = dir_ + "/list.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        OpenMode mode;
+    } cases[] = {
+        {"FIFO read", fifo, OpenMode::Read},
+        {"FIFO append", fifo, OpenMode::OpenAlways},
+        {"FIFO create", fifo, OpenMode::CreateAlways},
+        {"/dev/zero read", "/dev/zero", OpenMode::Read},
+        {"/dev/null append", "/dev/null", OpenMode::OpenAlways},
+    };
+    for (const Case& c : cases) {
+        ExclusiveFile file;
+        EXPECT_FALSE(file.Open(c.path, c.mode)) << c.name;
+        EXPECT_EQ(file.Error(), OpenError::NotAFile) << c.name;
+        EXPECT_FALSE(file.IsOpen()) << c.name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
 }
 
 TEST_F(ExclusiveFileTest, AppendKeepsContentAndCreateEmpties) {

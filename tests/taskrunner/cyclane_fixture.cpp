@@ -203,6 +203,20 @@ void CyclaneFixture::WriteIni(const std::string& text) {
     ASSERT_TRUE(test_support::WriteFile(home_.ConfigHome() + "/Cyclane.INI", text));
 }
 
+std::map<std::string, std::string> UserFindings(const std::string& out) {
+    std::map<std::string, std::string> findings;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("box ", 0) != 0) continue;
+        const size_t space = line.find(' ', 4);
+        const size_t equals = line.find('=');
+        if (space == std::string::npos || equals == std::string::npos) continue;
+        findings[line.substr(4, space - 4) + " " + line.substr(space + 1, equals - space - 1)] = line.substr(equals + 1);
+    }
+    return findings;
+}
+
 const test_support::ReceivedMail* MailTo(const std::vector<test_support::ReceivedMail>& mails,
                                          const std::string& recipient) {
     for (const auto& mail : mails) {

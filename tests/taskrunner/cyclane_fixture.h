@@ -86,6 +86,9 @@ private:
     std::string sent_log_;
 };
 
+// The "box <n> <name>=<value>" lines that cyclane_with_user prints, by "<n> <name>".
+std::map<std::string, std::string> UserFindings(const std::string& out);
+
 // The received mail whose envelope names `recipient`; nullptr when none.
 const test_support::ReceivedMail* MailTo(const std::vector<test_support::ReceivedMail>& mails,
                                          const std::string& recipient);

@@ -3,28 +3,10 @@
 // answers through the window layer's automation interface (cyclane_with_user).
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-
 #include "tests/taskrunner/cyclane_fixture.h"
 
 namespace cyclane_test {
 namespace {
-
-// "box <n> <name>=<value>" lines of cyclane_with_user, by "<n> <name>".
-std::map<std::string, std::string> Findings(const std::string& out) {
-    std::map<std::string, std::string> findings;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("box ", 0) != 0) continue;
-        const size_t space = line.find(' ', 4);
-        const size_t equals = line.find('=');
-        if (space == std::string::npos || equals == std::string::npos) continue;
-        findings[line.substr(4, space - 4) + " " + line.substr(space + 1, equals - space - 1)] = line.substr(equals + 1);
-    }
-    return findings;
-}
 
 class CyclaneErrorBox : public CyclaneFixture {};
 
@@ -46,7 +28,7 @@ TEST_F(CyclaneErrorBox, AFailingMailHoldsTheRunUntilItsBoxIsAnswered) {
     const auto run = RunProgram(CyclaneWithUserPath(), {Server().Folder() + "/mail", "1"});
     ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n"
                                  << run.out << run.err;
-    auto findings = Findings(run.out);
+    auto findings = UserFindings(run.out);
     ASSERT_EQ(run.out.find("boxes missing"), std::string::npos) << run.out;
 
     // While the box was open: the first mail had gone, the reminder waited behind the box, Temp
