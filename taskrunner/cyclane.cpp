@@ -2,4 +2,6 @@
 // working folder, it sends the prepared mail lists, empties the Temp folder and ends.
 #include "taskrunner/task_run.h"
 
-int main() { return RunCyclane(); }
+int main() {
+    return RunCyclane();
+}

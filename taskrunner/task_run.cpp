@@ -142,7 +142,9 @@ void ThisWindow::HandOverMailList(const std::string& folder, const char* name) {
     // by a negative result; a missing list gives 0 like a list read whole.
     if (KSSENDMAILFROMFILE(XFILENAME, XATTACHMENT) < 0) {
         g_list_unreadable = true;
-        std::fprintf(stderr, "Cyclane: the mail list %s could not be read; its mails were not sent and Temp was kept\n",
+        std::fprintf(stderr,
+                     "Cyclane: the mail list %s could not be read; its mails were not sent and "
+                     "Temp was kept\n",
                      XFILENAME);
     }
 }
@@ -194,15 +196,16 @@ int RunCyclane() {
             std::fprintf(stderr, "Cyclane: another run is working in %s; this one sent nothing\n",
                          WorkingFolder().c_str());
         } else {
-            std::fprintf(stderr, "Cyclane: cannot lock %s, so this run sent nothing\n", lock_path.c_str());
+            std::fprintf(stderr, "Cyclane: cannot lock %s, so this run sent nothing\n",
+                         lock_path.c_str());
         }
         return kExitFolderBusy;
     }
     window::DrawOffscreenWithoutDisplay();
     const int status = startup::RunProgram(
         "Cyclane.INI",
-        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS, DictionaryTable::CONFIG,
-         DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL},
+        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
+         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL},
         Main);
     if (status != 0) return status;
     return g_list_unreadable ? kExitListUnreadable : 0;

@@ -34,7 +34,7 @@ struct ControlState {
     std::string text;                // what the control shows (a button's caption, an entry's text)
     std::string tip;
     bool has_icon = false;
-    std::string widget_class;        // the Qt class that shows it ("QProgressBar", "QPushButton")
+    std::string widget_class;  // the Qt class that shows it ("QProgressBar", "QPushButton")
 };
 
 // An open message box: its id, title, text, style and the thread that raised it.

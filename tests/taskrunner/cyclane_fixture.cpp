@@ -212,7 +212,8 @@ std::map<std::string, std::string> UserFindings(const std::string& out) {
         const size_t space = line.find(' ', 4);
         const size_t equals = line.find('=');
         if (space == std::string::npos || equals == std::string::npos) continue;
-        findings[line.substr(4, space - 4) + " " + line.substr(space + 1, equals - space - 1)] = line.substr(equals + 1);
+        findings[line.substr(4, space - 4) + " " + line.substr(space + 1, equals - space - 1)] =
+            line.substr(equals + 1);
     }
     return findings;
 }

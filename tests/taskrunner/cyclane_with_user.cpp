@@ -50,7 +50,9 @@ int32_t ProgressWindow() {
     return 0;
 }
 
-std::string ProgressCaption() { return automation::Caption(ProgressWindow()); }
+std::string ProgressCaption() {
+    return automation::Caption(ProgressWindow());
+}
 
 std::string OneLine(std::string text) {
     for (size_t at; (at = text.find('\n')) != std::string::npos;) text.replace(at, 1, "\\n");
@@ -61,15 +63,17 @@ void PrintControls(int n) {
     const int32_t window = ProgressWindow();
     const auto geometry = automation::WindowGeometry(window);
     std::printf("box %d window=%dx%d\n", n, geometry.client_w, geometry.client_h);
-    for (const char* label : {"?PROGRESS:THERMOMETER", "?PROGRESS:USERSTRING", "?PROGRESS:PCTTEXT", "?PROGRESS:CANCEL"}) {
+    for (const char* label : {"?PROGRESS:THERMOMETER", "?PROGRESS:USERSTRING", "?PROGRESS:PCTTEXT",
+                              "?PROGRESS:CANCEL"}) {
         const auto state = automation::State(window, label);
         if (!state.exists) {
             std::printf("box %d control %s=missing\n", n, label);
             continue;
         }
-        std::printf("box %d control %s=%s|%d|%d|%d,%d,%d,%d|%s|%s\n", n, label, state.widget_class.c_str(),
-                    state.visible ? 1 : 0, state.enabled ? 1 : 0, state.x, state.y, state.w, state.h,
-                    state.text.c_str(), automation::Read(window, label).c_str());
+        std::printf("box %d control %s=%s|%d|%d|%d,%d,%d,%d|%s|%s\n", n, label,
+                    state.widget_class.c_str(), state.visible ? 1 : 0, state.enabled ? 1 : 0,
+                    state.x, state.y, state.w, state.h, state.text.c_str(),
+                    automation::Read(window, label).c_str());
     }
 }
 
@@ -106,7 +110,8 @@ void User(const fs::path& received, int boxes, const std::string& second_program
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) return 2;
-    std::thread user(User, fs::path(argv[1]), std::atoi(argv[2]), std::string(argc == 4 ? argv[3] : ""));
+    std::thread user(User, fs::path(argv[1]), std::atoi(argv[2]),
+                     std::string(argc == 4 ? argv[3] : ""));
     const int status = RunCyclane();
     user.join();
     std::fflush(stdout);
