@@ -96,7 +96,7 @@ uint8_t ThisWindow::INIT() {
     GLOBALERRORS.SETPROCEDURENAME("Main");
     REQUEST = framework::GLOBALREQUEST;
     const uint8_t level = REPORTMANAGER::INIT();
-    if (level != framework::LEVEL_BENIGN) return level;
+    if (level != Level::Benign) return level;
     SETVCRREQUEST(framework::VCRREQUEST);
     framework::GLOBALREQUEST = 0;
     framework::GLOBALRESPONSE = 0;
@@ -132,7 +132,7 @@ uint8_t ThisWindow::INIT() {
     ADDCLOSECONTROL(PROGRESS_CANCEL_CTL, framework::REQUESTCANCELLED);
     CUSTOMER.Send("QUICKSCAN=on");
     SETALERTS();
-    return framework::LEVEL_BENIGN;
+    return Level::Benign;
 }
 
 void ThisWindow::HandOverMailList(const std::string& folder, const char* name) {
@@ -151,7 +151,7 @@ void ThisWindow::HandOverMailList(const std::string& folder, const char* name) {
 
 uint8_t ThisWindow::KILL() {
     const uint8_t level = REPORTMANAGER::KILL();
-    if (level != framework::LEVEL_BENIGN) return level;
+    if (level != Level::Benign) return level;
     if (files_opened_) {
         RELATE_CONFIG->CLOSE();
         RELATE_CUSTOMER->CLOSE();

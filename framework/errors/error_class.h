@@ -29,14 +29,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Level {
-inline constexpr int Benign = 0;
-inline constexpr int User = 1;
-inline constexpr int Program = 2;
-inline constexpr int Fatal = 3;
-inline constexpr int Cancel = 4;
-inline constexpr int Notify = 5;
-}  // namespace Level
+#include "framework/errors/levels.h"
 
 // Numbers of the standard messages.
 namespace Msg {

@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -171,33 +169,8 @@ std::string Read(int32_t window, const std::string& label) {
 }
 
 bool Type(int32_t window, const std::string& label, const std::string& text) {
-    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
-        QWidget* w = control.widget;
-        if (!w || !w->isEnabled()) return false;
-        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            if (edit->isReadOnly()) return false;
-            edit->setFocus();
-            edit->selectAll();
-            edit->insert(FromAnsi(text));  // as typed: the entry is marked modified
-            emit edit->editingFinished();
-            return true;
-        }
-        if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
-            if (box->isReadOnly()) return false;
-            box->setPlainText(FromAnsi(text));
-            box->document()->setModified(true);
-            QFocusEvent out(QEvent::FocusOut);
-            QApplication::sendEvent(box, &out);
-            return true;
-        }
-        if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-            if (spin->isReadOnly()) return false;
-            if (auto* line = spin->findChild<QLineEdit*>()) line->setText(FromAnsi(text));
-            spin->interpretText();
-            emit spin->editingFinished();
-            return true;
-        }
-        return false;
+    return OnControl(window, label, [&](WindowWidget& widget, WindowWidget::Control& control) {
+        return widget.Enter(control.def->feq, text);
     });
 }
 
@@ -269,12 +242,46 @@ bool Close(int32_t window) {
     return ok;
 }
 
-QImage Grab(int32_t window) {
+namespace {
+
+QImage GrabImage(int32_t window) {
     QImage image;
     GuiCall([&] {
         if (WindowWidget* widget = WindowWidget::Find(window)) image = widget->grab().toImage();
     });
     return image;
+}
+
+}  // namespace
+
+Image Grab(int32_t window) {
+    const QImage grabbed = GrabImage(window).convertToFormat(QImage::Format_ARGB32);
+    Image image;
+    if (grabbed.isNull()) return image;
+    image.width = grabbed.width();
+    image.height = grabbed.height();
+    image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(grabbed.constScanLine(y));
+        image.pixels.insert(image.pixels.end(), line, line + image.width);
+    }
+    return image;
+}
+
+bool SaveGrab(int32_t window, const std::string& path) {
+    const QImage image = GrabImage(window);
+    return !image.isNull() && image.save(QString::fromStdString(path));
+}
+
+bool Move(int32_t window, int x, int y) {
+    bool ok = false;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window)) {
+            widget->move(x, y);
+            ok = true;
+        }
+    });
+    return ok;
 }
 
 Geometry WindowGeometry(int32_t window) {

@@ -6,8 +6,6 @@
 // as the user's would. Every wait is bounded.
 #pragma once
 
-#include <QImage>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,7 +49,10 @@ bool Activate(int32_t window);
 
 ControlState State(int32_t window, const std::string& label);
 std::string Read(int32_t window, const std::string& label);
-// Types `text` into an entry, text box or spin box and leaves it, as a user would.
+// Gives `text` to a control as a user would, by its kind: typed into an entry, text box or spin
+// box and left; the radio of an option that stores it clicked; a check box clicked to the
+// stored value given; the drop-list choice that stores (or shows) it chosen; the sheet's tab of
+// that number chosen. False when the control does not take it (read-only, disabled, hidden).
 bool Type(int32_t window, const std::string& label, const std::string& text);
 // Clicks a button, radio or check box, or chooses a menu item.
 bool Press(int32_t window, const std::string& label);
@@ -62,8 +63,21 @@ bool ChooseDropItem(int32_t window, const std::string& label, const std::string&
 bool SendKey(int32_t window, const std::string& label, int32_t key);
 // The window's close box.
 bool Close(int32_t window);
-// The client area and controls of the window as a picture.
-QImage Grab(int32_t window);
+// A picture of a window: pixels 0xAARRGGBB, row after row.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool Null() const { return pixels.empty(); }
+    uint32_t Pixel(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+// The window with its controls as a picture; SaveGrab writes it to a file (PNG, JPEG ... by the
+// name's ending).
+Image Grab(int32_t window);
+bool SaveGrab(int32_t window, const std::string& path);
+// Moves the window as the user would drag it, to the screen position given in pixels.
+bool Move(int32_t window, int x, int y);
 // The window's position and the client area's size in pixels.
 struct Geometry {
     int x = 0, y = 0, client_w = 0, client_h = 0;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <optional>
+
+#include "framework/window/picture.h"
 
 namespace window {
 
@@ -49,9 +51,10 @@ struct Event {
     int32_t window = 0;  // window id; 0 for the receiving thread's top window
     int32_t key = 0;     // the key of an AlertKey event
     // An Accepted event of a control that takes input carries what the control held when the
-    // user accepted it, so a redisplay before the owner gets to the event loses nothing.
+    // user accepted it, so a redisplay before the owner gets to the event loses nothing: the
+    // value for its variable, or nothing when what it held does not fit its picture.
     bool has_value = false;
-    std::string value{};
+    std::optional<Value> value{};
 
     bool IsWindowEvent() const { return static_cast<int32_t>(code) >= 0x200; }
 };

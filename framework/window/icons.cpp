@@ -5,6 +5,12 @@
 
 #include "framework/window/window_definition.h"
 
+// The images are compiled into the library's own archive; naming their start-up function keeps
+// the linker from leaving them out.
+static void LoadWindowImages() {
+    Q_INIT_RESOURCE(window_images);
+}
+
 namespace window {
 
 namespace {
@@ -12,9 +18,11 @@ namespace {
 // Resource paths by upper-case file name.
 QString FindImage(const char* name) {
     static const QHash<QString, QString> images = [] {
+        LoadWindowImages();
         QHash<QString, QString> map;
         const QDir dir(QStringLiteral(":/window/images"));
-        for (const QString& file : dir.entryList(QDir::Files)) map.insert(file.toUpper(), dir.filePath(file));
+        for (const QString& file : dir.entryList(QDir::Files))
+            map.insert(file.toUpper(), dir.filePath(file));
         return map;
     }();
     if (name == nullptr || *name == '\0') return {};

@@ -326,6 +326,11 @@ int MaxInputLength(const Picture& picture) {
     return 0;
 }
 
+std::string TrimRight(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+}
+
 int32_t DateSerial(int year, int month, int day) {
     return static_cast<int32_t>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDayOne + 1);
 }

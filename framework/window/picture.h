@@ -62,6 +62,9 @@ struct Picture {
 // The most characters an entry with this picture takes (0: no limit).
 int MaxInputLength(const Picture& picture);
 
+// The text without its trailing blanks (a STRING variable's padding).
+[[nodiscard]] std::string TrimRight(std::string_view text);
+
 // Day numbers of the d pictures.
 int32_t DateSerial(int year, int month, int day);
 void DateParts(int32_t serial, int* year, int* month, int* day);

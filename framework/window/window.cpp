@@ -2,34 +2,10 @@
 
 #include <cstring>
 
-#include "framework/window/gui_thread.h"
-#include "framework/window/picture.h"
 #include "framework/window/thread_context.h"
+#include "framework/window/window_gui.h"
 
 namespace window {
-
-namespace {
-
-Picture PictureOf(const ControlDef& def) {
-    auto picture = ParsePicture(def.picture ? def.picture : "");
-    return picture ? *picture : Picture{};
-}
-
-std::string TrimRight(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-// Runs `fn` with the window's widget on the GUI thread, when the window is still there.
-template <typename Fn>
-void WithWidget(int32_t id, Fn&& fn) {
-    if (id == 0) return;
-    GuiCall([&] {
-        if (WindowWidget* widget = WindowWidget::Find(id)) fn(*widget);
-    });
-}
-
-}  // namespace
 
 Window::Window(const WindowDef& def) : def_(def) {}
 
@@ -62,189 +38,117 @@ bool Window::OPEN() {
         if (control.use) uses_[control.feq] = control.use();
     }
     for (const auto& [feq, binding] : run_time_uses_) uses_[feq] = binding;
-    int32_t id = 0;
-    const int32_t owner = thread_;
-    const WindowDef& def = def_;
-    if (!GuiCall([&] { id = WindowWidget::Create(def, owner)->id(); })) return false;
-    id_ = id;
+    id_ = gui::CreateWindow(def_, thread_);
+    if (id_ == 0) return false;
     timer_ = def_.timer;
     under_ = TopThreadWindow();
-    if (under_) WithWidget(under_->id_, [](WindowWidget& widget) { widget.SetOwnerDisabled(true); });
+    if (under_) gui::SetOwnerDisabled(under_->id_, true);
     PushThreadWindow(this);
     // The window shows its variables from the moment it appears.
     DISPLAY();
-    WithWidget(id_, [](WindowWidget& widget) { widget.ShowWindow(); });
+    gui::ShowWindow(id_);
     return true;
 }
 
 void Window::CLOSE() {
     if (!Opened()) return;
-    WithWidget(id_, [](WindowWidget& widget) { widget.Destroy(); });
+    gui::DestroyWindow(id_);
     PopThreadWindow(this);
     if (under_ && TopThreadWindow() == under_) {
-        WithWidget(under_->id_, [](WindowWidget& widget) { widget.SetOwnerDisabled(false); });
+        gui::SetOwnerDisabled(under_->id_, false);
     }
     under_ = nullptr;
     id_ = 0;
 }
 
-bool Window::ShowsValue(const ControlDef& control) const {
-    switch (control.kind) {
-        case ControlKind::Prompt:
-        case ControlKind::Button:
-        case ControlKind::Group:
-        case ControlKind::Radio:
-        case ControlKind::Tab:
-        case ControlKind::Panel:
-        case ControlKind::Box:
-        case ControlKind::MenuBar:
-        case ControlKind::Menu:
-        case ControlKind::Item:
-        case ControlKind::Separator:
-        case ControlKind::Toolbar:
-        case ControlKind::List: return false;
-        default: return true;
-    }
-}
-
-bool Window::TakesInput(const ControlDef& control) const {
-    switch (control.kind) {
-        case ControlKind::Entry:
-        case ControlKind::Text:
-        case ControlKind::Option:
-        case ControlKind::Check:
-        case ControlKind::Spin:
-        case ControlKind::DropList:
-        case ControlKind::Sheet: return true;
-        default: return false;
-    }
-}
-
 void Window::DISPLAY(int32_t feq) {
     if (!Opened()) return;
-    std::vector<std::pair<int32_t, std::string>> values;
+    std::vector<std::pair<int32_t, Value>> values;
     for (const auto& [control_feq, binding] : uses_) {
-        if (feq != 0 && control_feq != feq) continue;
-        const ControlDef* control = Control(control_feq);
-        if (!control || !ShowsValue(*control) || !binding.Bound()) continue;
-        const Value value = binding.Get();
-        switch (control->kind) {
-            case ControlKind::Entry:
-            case ControlKind::String:
-            case ControlKind::Text:
-            case ControlKind::Spin:
-                values.emplace_back(control_feq, control->kind == ControlKind::Spin
-                                                     ? value.AsText()
-                                                     : FormatValue(PictureOf(*control), value));
-                break;
-            default: values.emplace_back(control_feq, TrimRight(value.AsText())); break;
-        }
+        if ((feq == 0 || control_feq == feq) && binding.Bound())
+            values.emplace_back(control_feq, binding.Get());
     }
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetValues(values); });
+    gui::Display(id_, values);
 }
 
 void Window::UPDATE(int32_t feq) {
     if (!Opened()) return;
     std::vector<int32_t> wanted;
     for (const auto& [control_feq, binding] : uses_) {
-        if (feq != 0 && control_feq != feq) continue;
-        const ControlDef* control = Control(control_feq);
-        if (control && TakesInput(*control) && binding.Bound()) wanted.push_back(control_feq);
+        if ((feq == 0 || control_feq == feq) && binding.Bound()) wanted.push_back(control_feq);
     }
     if (wanted.empty()) return;
-    std::vector<std::string> texts;
-    WithWidget(id_, [&](WindowWidget& widget) {
-        for (int32_t f : wanted) texts.push_back(widget.ValueOf(f));
-    });
-    if (texts.size() != wanted.size()) return;
-    for (size_t i = 0; i < wanted.size(); ++i) Store(*Control(wanted[i]), uses_[wanted[i]], texts[i]);
-}
-
-void Window::Store(const ControlDef& control, const UseBinding& binding, const std::string& text) {
-    std::optional<Value> value;
-    switch (control.kind) {
-        case ControlKind::Entry:
-        case ControlKind::Text: value = ParseInput(PictureOf(control), text); break;
-        case ControlKind::Spin: value = Value::Number(Value::Text(text).AsNumber()); break;
-        default: value = Value::Text(text); break;
+    // What does not fit a control's picture leaves its variable as it was.
+    for (const auto& [control_feq, value] : gui::Update(id_, wanted)) {
+        if (value) uses_[control_feq].Set(*value);
     }
-    if (value) binding.Set(*value);
 }
 
-void Window::TakeAccepted(int32_t feq, const std::string& value) {
+void Window::TakeAccepted(int32_t feq, const std::optional<Value>& value) {
     auto it = uses_.find(feq);
-    const ControlDef* control = Control(feq);
-    if (it == uses_.end() || !control || !it->second.Bound() || !TakesInput(*control)) return;
-    Store(*control, it->second, value);
+    if (it == uses_.end() || !it->second.Bound()) return;
+    if (value) it->second.Set(*value);
     DISPLAY(feq);
 }
 
 void Window::SetText(int32_t feq, const std::string& text) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetText(feq, text); });
+    gui::SetText(id_, feq, text);
 }
 
 std::string Window::Text(int32_t feq) const {
-    std::string text;
-    WithWidget(id_, [&](WindowWidget& widget) { text = widget.TextOf(feq); });
-    return text;
+    return gui::Text(id_, feq);
 }
 
 std::string Window::Caption() const {
-    std::string caption;
-    WithWidget(id_, [&](WindowWidget& widget) { caption = widget.Caption(); });
-    return caption;
+    return gui::Caption(id_);
 }
 
 void Window::SetCaption(const std::string& caption) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetCaption(caption); });
+    gui::SetCaption(id_, caption);
 }
 
 void Window::SetHide(int32_t feq, bool hidden) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetHidden(feq, hidden); });
+    gui::SetHidden(id_, feq, hidden);
 }
 
 void Window::SetDisable(int32_t feq, bool disabled) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetDisabled(feq, disabled); });
+    gui::SetDisabled(id_, feq, disabled);
 }
 
 void Window::SetReadOnly(int32_t feq, bool read_only) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetReadOnly(feq, read_only); });
+    gui::SetReadOnly(id_, feq, read_only);
 }
 
 void Window::Select(int32_t feq) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetFocusTo(feq); });
+    gui::Focus(id_, feq);
 }
 
 void Window::SetAlias(int32_t key, int32_t as) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetAlias(key, as); });
+    gui::SetAlias(id_, key, as);
 }
 
 void Window::ClearAliases() {
-    WithWidget(id_, [](WindowWidget& widget) { widget.ClearAliases(); });
+    gui::ClearAliases(id_);
 }
 
 void Window::SetAlertKeys(const std::vector<int32_t>& keys) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetAlertKeys(keys); });
+    gui::SetAlertKeys(id_, keys);
 }
 
 void Window::SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.SetListRows(feq, rows, selected); });
+    gui::SetListRows(id_, feq, rows, selected);
 }
 
 int32_t Window::ListSelection(int32_t feq) const {
-    int32_t row = 0;
-    WithWidget(id_, [&](WindowWidget& widget) { row = widget.ListSelection(feq); });
-    return row;
+    return gui::ListSelection(id_, feq);
 }
 
 WindowPlacement Window::Placement() const {
-    WindowPlacement placement;
-    WithWidget(id_, [&](WindowWidget& widget) { placement = widget.Placement(); });
-    return placement;
+    return gui::Placement(id_);
 }
 
 void Window::ApplyPlacement(const WindowPlacement& placement, bool with_size) {
-    WithWidget(id_, [&](WindowWidget& widget) { widget.ApplyPlacement(placement, with_size); });
+    gui::ApplyPlacement(id_, placement, with_size);
 }
 
 }  // namespace window

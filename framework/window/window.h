@@ -10,13 +10,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/window/events.h"
 #include "framework/window/use_binding.h"
 #include "framework/window/window_definition.h"
-#include "framework/window/window_widget.h"
+#include "framework/window/window_placement.h"
 
 namespace window {
 
@@ -44,9 +45,9 @@ public:
 
     void DISPLAY(int32_t feq = 0);
     void UPDATE(int32_t feq = 0);
-    // Takes the value an Accepted event carried into the control's variable and shows it back
-    // through the control's picture.
-    void TakeAccepted(int32_t feq, const std::string& value);
+    // Takes the value an Accepted event carried into the control's variable (none: what the
+    // control held did not fit its picture) and shows the variable back through the picture.
+    void TakeAccepted(int32_t feq, const std::optional<Value>& value);
 
     void SetText(int32_t feq, const std::string& text);
     std::string Text(int32_t feq) const;
@@ -70,10 +71,6 @@ public:
     void ApplyPlacement(const WindowPlacement& placement, bool with_size);
 
 private:
-    void Store(const ControlDef& control, const UseBinding& binding, const std::string& text);
-    bool ShowsValue(const ControlDef& control) const;
-    bool TakesInput(const ControlDef& control) const;
-
     const WindowDef& def_;
     int32_t id_ = 0;
     int32_t thread_ = 0;

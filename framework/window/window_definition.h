@@ -13,6 +13,7 @@
 // Variables that are locals of a procedure are bound at run time with Window::SetUse.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -46,6 +47,8 @@ enum class ControlKind {
     Separator,  // parent: a menu
     Toolbar,
 };
+// How many kinds there are: keep it at the last kind above.
+inline constexpr size_t kControlKindCount = static_cast<size_t>(ControlKind::Toolbar) + 1;
 
 // Control flags.
 inline constexpr uint32_t HIDE = 1u << 0;
@@ -107,5 +110,11 @@ struct WindowDef {
     const char* help = "";
     std::span<const ControlDef> controls;
 };
+
+// The control's picture; an empty or unknown one shows the value as it is.
+inline Picture PictureOf(const ControlDef& control) {
+    auto picture = ParsePicture(control.picture ? control.picture : "");
+    return picture ? *picture : Picture{};
+}
 
 }  // namespace window

@@ -3,11 +3,9 @@
 #include <chrono>
 #include <optional>
 
-#include <QApplication>
-
 #include "framework/window/gui_thread.h"
 #include "framework/window/thread_context.h"
-#include "framework/window/window_widget.h"
+#include "framework/window/window_gui.h"
 
 namespace framework {
 
@@ -41,13 +39,7 @@ int32_t START(void (*procedure)(), size_t stack_size) {
 }
 
 int32_t ACTIVEWINDOWTHREAD() {
-    int32_t thread = 0;
-    window::GuiCall([&] {
-        for (window::WindowWidget* widget : window::WindowWidget::All()) {
-            if (widget == QApplication::activeWindow()) thread = widget->owner_thread();
-        }
-    });
-    return thread;
+    return window::gui::ActiveWindowThread();
 }
 
 void POST(EventCode event, int32_t control, int32_t thread) {
@@ -55,7 +47,7 @@ void POST(EventCode event, int32_t control, int32_t thread) {
 }
 
 uint8_t WINDOWMANAGER::RUN() {
-    if (INIT() == LEVEL_BENIGN) ASK();
+    if (INIT() == Level::Benign) ASK();
     KILL();
     return RESPONSE;
 }
@@ -74,14 +66,14 @@ uint8_t WINDOWMANAGER::INIT() {
     RESPONSE = REQUESTCANCELLED;
     DEAD = false;
     killed_ = false;
-    return LEVEL_BENIGN;
+    return Level::Benign;
 }
 
 uint8_t WINDOWMANAGER::KILL() {
-    if (killed_) return LEVEL_NOTIFY;
+    if (killed_) return Level::Notify;
     killed_ = true;
     for (auto it = components_.rbegin(); it != components_.rend(); ++it) (*it)->KILL();
-    return LEVEL_BENIGN;
+    return Level::Benign;
 }
 
 bool WINDOWMANAGER::OPEN(window::Window& window) {
@@ -109,7 +101,7 @@ uint8_t WINDOWMANAGER::ASK() {
         if (event->code == EventCode::Accepted && event->has_value) window_->TakeAccepted(event->field, event->value);
         const uint8_t level = TAKEEVENT();
         if (event->code == EventCode::CloseDown) DEAD = true;
-        if (level == LEVEL_FATAL) break;
+        if (level == Level::Fatal) break;
     }
     return RESPONSE;
 }
@@ -117,7 +109,7 @@ uint8_t WINDOWMANAGER::ASK() {
 uint8_t WINDOWMANAGER::TAKEEVENT() {
     for (WindowComponent* component : components_) {
         const uint8_t level = component->TAKEEVENT(*this);
-        if (level != LEVEL_BENIGN) return level;
+        if (level != Level::Benign) return level;
     }
     if (t_event.IsWindowEvent()) return TAKEWINDOWEVENT();
     return TAKEFIELDEVENT();
@@ -130,7 +122,7 @@ uint8_t WINDOWMANAGER::TAKEWINDOWEVENT() {
         case EventCode::GainFocus: DISPLAY(); break;
         default: break;
     }
-    return LEVEL_BENIGN;
+    return Level::Benign;
 }
 
 uint8_t WINDOWMANAGER::TAKEFIELDEVENT() {
@@ -138,7 +130,8 @@ uint8_t WINDOWMANAGER::TAKEFIELDEVENT() {
         case EventCode::Accepted: return TAKEACCEPTED();
         case EventCode::Selected: return TAKESELECTED();
         case EventCode::NewSelection: return TAKENEWSELECTION();
-        default: return LEVEL_BENIGN;
+        default:
+            return Level::Benign;
     }
 }
 
@@ -148,18 +141,22 @@ uint8_t WINDOWMANAGER::TAKEACCEPTED() {
         UPDATE();
         RESPONSE = REQUESTCOMPLETED;
         POST(EventCode::CloseWindow);
-        return LEVEL_BENIGN;
+        return Level::Benign;
     }
     auto it = close_controls_.find(field);
     if (it != close_controls_.end()) {
         RESPONSE = it->second;
         POST(EventCode::CloseWindow);
     }
-    return LEVEL_BENIGN;
+    return Level::Benign;
 }
 
-uint8_t WINDOWMANAGER::TAKESELECTED() { return LEVEL_BENIGN; }
-uint8_t WINDOWMANAGER::TAKENEWSELECTION() { return LEVEL_BENIGN; }
+uint8_t WINDOWMANAGER::TAKESELECTED() {
+    return Level::Benign;
+}
+uint8_t WINDOWMANAGER::TAKENEWSELECTION() {
+    return Level::Benign;
+}
 
 void WINDOWMANAGER::RESET() {
     for (WindowComponent* component : components_) component->RESET();

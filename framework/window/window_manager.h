@@ -4,9 +4,9 @@
 //   INIT / KILL    prepare and undo; each returns a level (0 go on).
 //   ASK            the loop: every event goes to TAKEEVENT, which gives window events to
 //                  TAKEWINDOWEVENT and control events to TAKEFIELDEVENT (TAKEACCEPTED,
-//                  TAKESELECTED, TAKENEWSELECTION). A step returns LEVEL_BENIGN to go on,
-//                  LEVEL_NOTIFY for "handled, do nothing more with it" (a refused close) and
-//                  LEVEL_FATAL to leave the loop. The close event, when the framework's
+//                  TAKESELECTED, TAKENEWSELECTION). A step returns Level::Benign to go on,
+//                  Level::Notify for "handled, do nothing more with it" (a refused close) and
+//                  Level::Fatal to leave the loop. The close event, when the framework's
 //                  TAKEWINDOWEVENT sees it, ends the loop after the event.
 //   RUN(n, request) the update procedure n with the request in GLOBALREQUEST, on this thread;
 //                  returns its GLOBALRESPONSE.
@@ -19,20 +19,13 @@
 #include <map>
 #include <vector>
 
+#include "framework/errors/levels.h"
 #include "framework/window/events.h"
 #include "framework/window/window.h"
 
 namespace framework {
 
 using window::EventCode;
-
-// Levels.
-inline constexpr uint8_t LEVEL_BENIGN = 0;
-inline constexpr uint8_t LEVEL_USER = 1;
-inline constexpr uint8_t LEVEL_PROGRAM = 2;
-inline constexpr uint8_t LEVEL_FATAL = 3;
-inline constexpr uint8_t LEVEL_CANCEL = 4;
-inline constexpr uint8_t LEVEL_NOTIFY = 5;
 
 // Requests to an update procedure and its responses.
 inline constexpr uint8_t INSERTRECORD = 1;

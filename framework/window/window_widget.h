@@ -1,50 +1,54 @@
 // The GUI side of a window: the Qt widgets built from a definition. GUI thread only.
 //
 // A WindowWidget turns what the user does into events for its owner thread's queue and carries
-// out what the owner's Window asks through GuiCall. It never reads or writes a program variable:
-// values cross as the texts the controls show.
+// out what the owner's Window asks through window_gui.h. It never reads or writes a program
+// variable: values cross as window::Value, formatted and read back by each control's kind. What a
+// kind does is in its entry (control_kinds.h); this class only walks the controls and keeps the
+// window-wide state (focus, keys, visibility, placement).
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/window/dialog_units.h"
 #include "framework/window/events.h"
+#include "framework/window/picture.h"
 #include "framework/window/window_definition.h"
+#include "framework/window/window_placement.h"
 
 class QAction;
 class QButtonGroup;
 class QMenuBar;
-class QTabWidget;
 
 namespace window {
 
-struct ListColumn;
+struct ControlKindEntry;
 
-struct WindowPlacement {
-    int32_t x = 0, y = 0, w = 0, h = 0;  // pixels: the window's position, the client area's size
-    bool maximized = false;
-    bool minimized = false;
+// One control of an open window.
+struct WindowControl {
+    const ControlDef* def = nullptr;
+    const ControlKindEntry* kind = nullptr;
+    QWidget* widget = nullptr;
+    QAction* action = nullptr;        // menus and menu items
+    QButtonGroup* buttons = nullptr;  // options: their radios
+    QWidget* children_host =
+        nullptr;  // where the controls inside it go (the toolbar); null: the client area
+    bool hidden = false;
+    bool disabled = false;
+    bool read_only = false;
+    std::string shown;                // the last text the owner displayed (spins)
+    std::vector<std::string> stored;  // a drop list's stored values
 };
 
 class WindowWidget : public QWidget {
 public:
-    struct Control {
-        const ControlDef* def = nullptr;
-        QWidget* widget = nullptr;
-        QAction* action = nullptr;       // menu items and menus
-        QButtonGroup* buttons = nullptr; // options
-        bool hidden = false;
-        bool disabled = false;
-        bool read_only = false;
-        std::string shown;               // the last value the owner displayed (entries, spins)
-        std::vector<std::string> stored; // a drop list's stored values
-    };
+    using Control = WindowControl;
 
     // Builds the window (not shown yet); the widget deletes itself when closed through Destroy.
     static WindowWidget* Create(const WindowDef& def, int32_t owner_thread);
@@ -59,15 +63,26 @@ public:
     const WindowDef& definition() const { return def_; }
     const DialogUnits& units() const { return units_; }
     QWidget* client() const { return client_; }
+    QMenuBar* menu_bar() const { return menu_bar_; }
+    QWidget* toolbar() const { return toolbar_; }
     Control* FindControl(int32_t feq);
     Control* FindControl(const std::string& label);
+    // The controls whose parent is `feq`, in definition order.
+    std::vector<Control*> Children(int32_t feq);
 
     void Destroy();
 
-    void SetValues(const std::vector<std::pair<int32_t, std::string>>& values);
+    // The frame's parts, made once by the kinds that need them.
+    QMenuBar* EnsureMenuBar();
+    QWidget* EnsureToolbar(int32_t height);
+
+    void Display(const std::vector<std::pair<int32_t, Value>>& values);
+    std::vector<std::pair<int32_t, std::optional<Value>>> Update(const std::vector<int32_t>& feqs);
     std::string ValueOf(int32_t feq);
     void SetText(int32_t feq, const std::string& text);
     std::string TextOf(int32_t feq);
+    // Takes text as the user would give it (automation::Type); false when the control does not.
+    bool Enter(int32_t feq, const std::string& text);
     void SetCaption(const std::string& caption);
     std::string Caption() const;
     void SetHidden(int32_t feq, bool hidden);
@@ -89,6 +104,10 @@ public:
     void Raise(EventCode code, int32_t feq, int32_t key = 0);
     // What pressing the control does: its standard action or an Accepted event.
     void Press(int32_t feq);
+    // True while the owner's values are being shown: changes then are not the user's.
+    bool Programmatic() const { return programmatic_; }
+    // Shows and hides controls after a change of state (a hidden parent, another tab).
+    void UpdateVisibility();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,8 +119,8 @@ private:
     void Build();
     void BuildControl(const ControlDef& def);
     void PlaceControl(Control& control);
-    void UpdateVisibility();
-    bool ShownByParents(const Control& control) const;
+    bool ShownByParents(const Control& control);
+    void Put(Control& control, const std::string& text);
     void RunStandard(int32_t standard);
     bool HandleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers);
 

@@ -51,7 +51,7 @@ bool GrabDuringThePass(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         const int percent = std::atoi(automation::Read(id, "?PROGRESS:PCTTEXT").c_str());
-        if (percent >= 25 && percent <= 75) return automation::Grab(id).save(QString::fromStdString(path));
+        if (percent >= 25 && percent <= 75) return automation::SaveGrab(id, path);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;

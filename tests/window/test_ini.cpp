@@ -53,7 +53,7 @@ TEST_F(IniPlacementTest, AWindowsPlaceIsStoredAndRestored) {
         [&] {
             const int32_t id = automation::WaitForWindow("Fixed window");
             ASSERT_NE(id, 0);
-            GuiCall([&] { WindowWidget::Find(id)->move(120, 96); });
+            ASSERT_TRUE(automation::Move(id, 120, 96));
             moved = automation::WindowGeometry(id);
         });
     const std::string text = [&] {

@@ -2,10 +2,12 @@
 // wallpaper and icons.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 
 #include "framework/window/automation.h"
+#include "framework/window/dialog_units.h"
 #include "framework/window/gui_thread.h"
 #include "framework/window/window.h"
 #include "framework/window/window_manager.h"
@@ -101,12 +103,12 @@ TEST(WindowLayoutTest, DefinitionStatesTextsTipsAndIcons) {
 
 TEST(WindowLayoutTest, GrabShowsTheWallpaper) {
     WithOpenWindow(kSmallFont, [](int32_t id) {
-        const QImage image = automation::Grab(id);
-        ASSERT_FALSE(image.isNull());
+        const automation::Image image = automation::Grab(id);
+        ASSERT_FALSE(image.Null());
         auto geometry = automation::WindowGeometry(id);
-        EXPECT_EQ(image.width(), geometry.client_w);
+        EXPECT_EQ(image.width, geometry.client_w);
         // An empty corner of the client area shows the wallpaper's pale blue, not a plain grey.
-        const QColor corner = image.pixelColor(image.width() - 3, image.height() - 3);
+        const QColor corner = QColor::fromRgb(image.Pixel(image.width - 3, image.height - 3));
         EXPECT_GT(corner.blue(), corner.red() + 10) << corner.name().toStdString();
     });
 }

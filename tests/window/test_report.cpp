@@ -66,13 +66,13 @@ public:
         ADDITEM(process);
         ADDCLOSECONTROL(CANCEL, REQUESTCANCELLED);
         SLICE_MS = 0;  // one record a timer event
-        return LEVEL_BENIGN;
+        return Level::Benign;
     }
     uint8_t KILL() override {
         if (uint8_t level = REPORTMANAGER::KILL()) return level;
         result.percent_text = window_.Text(PCTTEXT);
         RELATE_CUSTOMER->CLOSE();
-        return LEVEL_BENIGN;
+        return Level::Benign;
     }
     CountingProcess process;
     PassResult result;

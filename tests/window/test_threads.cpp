@@ -48,7 +48,7 @@ public:
         if (uint8_t level = WINDOWMANAGER::INIT()) return level;
         ADDCLOSECONTROL(11, REQUESTCOMPLETED);
         OPEN(window_);
-        return LEVEL_BENIGN;
+        return Level::Benign;
     }
     uint8_t TAKEACCEPTED() override {
         const uint8_t level = WINDOWMANAGER::TAKEACCEPTED();
@@ -159,7 +159,7 @@ public:
     uint8_t INIT() override {
         WINDOWMANAGER::INIT();
         OPEN(window_);
-        return LEVEL_BENIGN;
+        return Level::Benign;
     }
     uint8_t TAKEACCEPTED() override {
         g_posted_field = FIELD();
@@ -229,7 +229,7 @@ public:
         window_.SetUse(8, UseLong(g_port));
         SETOKCONTROL(9);
         OPEN(window_);
-        return LEVEL_BENIGN;
+        return Level::Benign;
     }
     uint8_t TAKEACCEPTED() override {
         // The value is in its variable before the step runs.
@@ -300,7 +300,7 @@ TEST(WindowThreadsTest, TimerEventsComeWhileTheLoopIsIdle) {
             WINDOWMANAGER::INIT();
             OPEN(window_);
             window_.SetTimer(1);
-            return LEVEL_BENIGN;
+            return Level::Benign;
         }
         uint8_t TAKEWINDOWEVENT() override {
             if (EVENT() == EventCode::Timer && ++ticks == 3) POST(EventCode::CloseWindow);
@@ -328,12 +328,12 @@ TEST(WindowThreadsTest, ARefusedCloseKeepsTheLoopGoing) {
         uint8_t INIT() override {
             WINDOWMANAGER::INIT();
             OPEN(window_);
-            return LEVEL_BENIGN;
+            return Level::Benign;
         }
         uint8_t TAKEWINDOWEVENT() override {
             if (EVENT() == EventCode::CloseWindow && refusals < 1) {
                 ++refusals;
-                return LEVEL_NOTIFY;
+                return Level::Notify;
             }
             return WINDOWMANAGER::TAKEWINDOWEVENT();
         }

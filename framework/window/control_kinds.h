@@ -1,0 +1,85 @@
+// Control kinds: how each kind of control is built, shown, read, written and takes input. GUI
+// side only.
+//
+// Every ControlKind has exactly one entry, a ControlKindEntry in the table at the end of
+// control_kinds.cpp; nothing else in the layer switches on the kind. WindowWidget builds a window
+// by calling each control's `build`, DISPLAY and UPDATE go through `format`/`put` and
+// `read`/`parse`, automation::Type goes through `enter`.
+//
+// Adding a kind:
+//   1. add it to ControlKind in window_definition.h (at the end of its group; the table below
+//      follows the enum's order, a static_assert checks it);
+//   2. write its functions in control_kinds.cpp (a Build function at least; reuse the shared ones
+//      there: FormatWithPicture, ParseWithPicture, PlainText ...) and add its row to kKinds, in
+//      the enum's order. An operation left null takes the default written beside it below;
+//   3. add a row for it to the table of kinds in tests/window/test_control_kinds.cpp: the test
+//      builds it from a definition, shows a value, reads it back and writes it as a user would.
+// A kind with a state of its own on the GUI side (a drop list's stored values) keeps it in
+// WindowWidget::Control.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "framework/window/picture.h"
+#include "framework/window/window_definition.h"
+
+class QWidget;
+
+namespace window {
+
+class WindowWidget;
+struct WindowControl;
+
+struct ControlKindEntry {
+    ControlKind kind;
+    const char* name;  // for messages and test names
+
+    // Before the client area is made: adds what the kind puts into the window's frame (the menu
+    // bar, the toolbar). Null: nothing.
+    void (*frame)(WindowWidget& window, const ControlDef& def) = nullptr;
+    // Makes the control's widget (or menu action) under `host` and connects what the user does
+    // to the window's events (WindowWidget::Raise, Press). Required.
+    void (*build)(WindowWidget& window, WindowControl& control, QWidget* host) = nullptr;
+    // Whether the window places and shows the widget by the definition's position and flags.
+    // False: its parent places it (a tab's page).
+    bool placed = true;
+
+    // The text the control shows for its variable's value (DISPLAY). Null: the kind shows no
+    // variable, its USE is ignored.
+    std::string (*format)(const ControlDef& def, const Value& value) = nullptr;
+    // Shows that text (DISPLAY after `format`); also what setting its text does when `set_text`
+    // is null. Null: nothing to show.
+    void (*put)(WindowWidget& window, WindowControl& control, const std::string& text) = nullptr;
+    // What the control holds, as text (the automation interface's Read, Accepted events). Null:
+    // its `text`.
+    std::string (*read)(WindowWidget& window, WindowControl& control) = nullptr;
+    // The variable's value for what it holds; empty when that does not fit the picture. Null: the
+    // kind takes no input (UPDATE and Accepted events leave its variable alone).
+    std::optional<Value> (*parse)(const ControlDef& def, const std::string& held) = nullptr;
+
+    // Its own text: a prompt's or button's caption, a group's title, a tab's name. Null: `put`
+    // and `read` (the text is its value).
+    void (*set_text)(WindowWidget& window, WindowControl& control,
+                     const std::string& text) = nullptr;
+    std::string (*text)(WindowWidget& window, WindowControl& control) = nullptr;
+    // Applies the read-only state. Null: the kind has none.
+    void (*set_read_only)(WindowControl& control, bool read_only) = nullptr;
+    // Whether the controls inside it show now (a tab: while it is the sheet's current tab). Null:
+    // they do.
+    bool (*shows_children)(WindowWidget& window, const WindowControl& control) = nullptr;
+    // Whether the window's alert keys (SETALERTS) act on it.
+    bool alert_keys = false;
+
+    // Takes `text` as a user would give it (typed into an entry, the stored value of a check box
+    // or radio chosen, a drop-list choice, a tab number) and raises the events the user's input
+    // raises. False when the control does not take it. Null: it takes no typed input.
+    bool (*enter)(WindowWidget& window, WindowControl& control, const std::string& text) = nullptr;
+
+    bool TakesInput() const { return parse != nullptr; }
+};
+
+// The entry of a kind.
+const ControlKindEntry& EntryOf(ControlKind kind);
+
+}  // namespace window
