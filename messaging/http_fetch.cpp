@@ -12,9 +12,35 @@ struct CurlUrlCleanup {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
+struct BodySink {
+  std::string* content;
+  bool too_large = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(user);
+  const size_t n = size * count;
+  if (sink->content->size() + n > static_cast<size_t>(kMaxFetchedBytes)) {
+    sink->too_large = true;
+    return 0;  // ends the transfer
+  }
+  sink->content->append(data, n);
+  return n;
+}
+
+// What a fetch that ran out of time got: nothing from the server, or part of the picture.
+Status TimedOut(CURL* curl, std::int32_t seconds) {
+  long response = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
+  const std::string limit = std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  if (response == 0) return Status::Failure("the server did not answer within " + limit);
+  curl_off_t received = 0, declared = -1;
+  curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+  std::string got = std::to_string(received);
+  if (declared >= 0) got += " of " + std::to_string(declared);
+  return Status::Failure("the picture did not arrive in full within " + limit + " (" + got +
+                         " bytes received)");
 }
 
 std::string HostOf(const std::string& url) {
@@ -98,16 +124,26 @@ FetchedBody FetchHttp(const std::string& url, const ProxySettings& proxy) {
   const std::string ca_file = CaFileFromEnvironment();
   if (!ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file.c_str());
   const long timeout = proxy.timeout_seconds;
+  // The whole fetch is bounded, not only its start and its stalls: a server that drips a byte
+  // at a time would otherwise hold the send worker, and every mail behind this one, for ever.
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxFetchedBytes));
   if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  BodySink sink{&fetched.content};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetched.content);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
   CURLcode code = curl_easy_perform(curl);
   if (code != CURLE_OK) {
-    fetched.status = errors.Failure(code);
+    if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+      fetched.status = Status::Failure("the picture is larger than " +
+                                       std::to_string(kMaxFetchedBytes >> 20) + " MB");
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+      fetched.status = TimedOut(curl, proxy.timeout_seconds);
+    } else {
+      fetched.status = errors.Failure(code);
+    }
     fetched.content.clear();
     return fetched;
   }

@@ -29,6 +29,12 @@ struct FetchedBody {
   std::string content_type;  // as the server declared it, without parameters; may be empty
 };
 
+// The most a fetched picture may hold: a larger one fails the fetch instead of filling memory.
+inline constexpr std::int64_t kMaxFetchedBytes = std::int64_t{10} << 20;
+
+// Fetches `url`. The whole fetch, from connecting to the last byte, takes at most the proxy
+// settings' time-out, and the body at most kMaxFetchedBytes; a server that sends slower or more
+// makes the fetch fail with a description that says so.
 FetchedBody FetchHttp(const std::string& url, const ProxySettings& proxy);
 
 }  // namespace messaging

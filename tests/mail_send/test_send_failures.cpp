@@ -11,6 +11,7 @@
 #include "platform/exclusive_file.h"
 #include "platform/thread.h"
 #include "tests/mail_send/send_fixture.h"
+#include "tests/support/picture_server.h"
 
 using namespace send_test;
 using test_support::SmtpServer;
@@ -130,6 +131,37 @@ TEST_F(SendFailures, ARecipientItemWithoutAnAddressIsRefusedByName) {
     EXPECT_EQ(received[0].rcpt_tos,
               (std::vector<std::string>{"john@example.com", "ann@example.com"}));
     EXPECT_TRUE(server.RefusedRecipients().empty());
+}
+
+// A linked picture that never ends fails its mail with a text that says so (status, box, sent
+// log), and the worker goes on with the mail behind it.
+TEST_F(SendFailures, ALinkedPictureWithoutEndFailsItsMailAndTheNextIsSent) {
+    test_support::PictureServer pictures(test_support::PictureServer::Mode::Flood);
+    ASSERT_TRUE(pictures.Start()) << pictures.Error();
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    KSMAILERRORDISPLAY(1);
+    Mail flooded;
+    flooded.subject = "flooded";
+    flooded.body = "<p>Logo: <img src=\"" + pictures.Url("logo.png") + "\"></p>";
+    Mail next;
+    next.subject = "next";
+    ASSERT_EQ(Send(flooded), 1);
+    ASSERT_EQ(Send(next), 0);
+    ASSERT_TRUE(WaitIdle());
+
+    const std::string failure =
+        "Could not fetch " + pictures.Url("logo.png") + ": the picture is larger than 10 MB";
+    const auto boxes = boxes_.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, kErrorTitle);
+    EXPECT_EQ(boxes[0].text, failure);
+    EXPECT_EQ(LoggedStatuses(), (std::vector<std::string>{failure, kSent}));
+    EXPECT_EQ(SentLog()[0].fields[4], "flooded");
+    const auto received = server.WaitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(Parse(received[0])["header:subject"], "next");
 }
 
 TEST_F(SendFailures, OneSentThenOneFailingCarryTheirOwnTexts) {

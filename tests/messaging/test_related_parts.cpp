@@ -1,18 +1,21 @@
 // Related body parts from files and from "http:" addresses, directly and through a proxy.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "messaging/messaging.h"
 #include "tests/messaging/http_file_server.h"
 #include "tests/messaging/messaging_test_files.h"
+#include "tests/support/picture_server.h"
 
 namespace {
 
 using messaging_test::HttpFileServer;
 using messaging_test::TempFolder;
 
-std::shared_ptr<messaging::Message> MessageWithProxy(const std::string& proxy) {
+std::shared_ptr<messaging::Message> MessageWithProxy(const std::string& proxy,
+                                                     int timeout_seconds = 5) {
   auto configuration = messaging::CreateConfiguration();
   messaging::Fields& fields = configuration->GetFields();
   if (!proxy.empty()) {
@@ -20,7 +23,7 @@ std::shared_ptr<messaging::Message> MessageWithProxy(const std::string& proxy) {
     EXPECT_TRUE(fields.SetItem(messaging::config::urlproxybypass, "<local>").ok());
     EXPECT_TRUE(fields.SetItem(messaging::config::urlgetlatestversion, 1).ok());
   }
-  EXPECT_TRUE(fields.SetItem(messaging::config::smtpconnectiontimeout, 5).ok());
+  EXPECT_TRUE(fields.SetItem(messaging::config::smtpconnectiontimeout, timeout_seconds).ok());
   EXPECT_TRUE(fields.Update().ok());
   auto message = messaging::CreateMessage();
   message->SetConfiguration(configuration);
@@ -95,6 +98,44 @@ TEST(RelatedParts, FromHttpDirectlyAndThroughTheProxy) {
   EXPECT_FALSE(missing.status.ok());
   EXPECT_NE(missing.status.description().find("404"), std::string::npos)
       << missing.status.description();
+}
+
+// A picture that arrives a byte at a time ends with the time-out, however steady its trickle; one
+// that never ends, declared or not, ends at the size limit. Either way no part is added.
+TEST(RelatedParts, APictureThatNeverArrivesWellFailsWithinItsBounds) {
+  using Mode = test_support::PictureServer::Mode;
+  struct Case {
+    const char* name;
+    Mode mode;
+    const char* description;  // what the failure's description holds
+  };
+  const Case cases[] = {
+      {"a byte every half second", Mode::Drip,
+       "the picture did not arrive in full within 2 seconds ("},
+      {"without end", Mode::Flood, "the picture is larger than 10 MB"},
+      {"a declared 4 GiB", Mode::Huge, "the picture is larger than 10 MB"},
+  };
+  constexpr int kTimeoutSeconds = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::PictureServer server(c.mode);
+    ASSERT_TRUE(server.Start()) << server.Error();
+    auto message = MessageWithProxy("", kTimeoutSeconds);
+    const auto start = std::chrono::steady_clock::now();
+    messaging::RelatedBodyPart added =
+        message->AddRelatedBodyPart(server.Url("logo.png"), "logo.png", messaging::kRefTypeId);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(added.status.ok());
+    EXPECT_EQ(added.status.description().rfind("Could not fetch " + server.Url("logo.png") + ": " +
+                                                    c.description,
+                                                0),
+              0u)
+        << added.status.description();
+    EXPECT_FALSE(added.part);
+    EXPECT_TRUE(message->RelatedParts().empty());
+    // The time-out bounds the whole fetch; a few seconds more allow for a slow machine.
+    EXPECT_LT(took, std::chrono::seconds(kTimeoutSeconds + 5));
+  }
 }
 
 }  // namespace
