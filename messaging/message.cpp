@@ -1,7 +1,6 @@
 #include "messaging/message.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,30 +13,18 @@
 #include "messaging/message_fields.h"
 #include "messaging/mime_composer.h"
 #include "messaging/smtp_delivery.h"
+#include "platform/file_descriptor.h"
 #include "platform/paths.h"
 
 namespace messaging {
 namespace {
 
 Status ReadWholeFile(const std::string& path, std::string& content) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return Status::Failure("Could not read the file " + path + ": " + std::strerror(errno));
-  }
-  content.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      return Status::Failure("Could not read the file " + path + ": " + std::strerror(error));
+    const platform::FileDescriptor fd = platform::OpenFile(path, O_RDONLY);
+    content.clear();
+    if (!fd.Valid() || !platform::ReadToEnd(fd.Get(), content)) {
+        return Status::Failure("Could not read the file " + path + ": " + std::strerror(errno));
     }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
   return {};
 }
 

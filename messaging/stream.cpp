@@ -1,12 +1,11 @@
 #include "messaging/stream.h"
 
-#include <fcntl.h>
 #include <iconv.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <random>
+
+#include "platform/atomic_file.h"
 
 namespace messaging {
 namespace {
@@ -34,24 +33,6 @@ bool AgreesWithAscii(const std::string& name) {
 
 Status FileFailure(const std::string& what, const std::string& path, int error) {
   return Status::Failure(what + " " + path + ": " + std::strerror(error));
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::string TemporaryNameBeside(const std::string& path) {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000);
 }
 
 }  // namespace
@@ -85,27 +66,21 @@ Status Stream::SaveToFile(const std::string& path, std::int32_t options) const {
     return Status::Failure("Unknown save option " + std::to_string(options));
   }
   if (path.empty()) return Status::Failure("No file name was given");
-  const std::string temporary = TemporaryNameBeside(path);
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return FileFailure("Could not create the file", path, errno);
-  bool written = WriteAll(fd, data_);
-  int error = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return FileFailure("Could not write the file", path, error);
-  }
-  // Into place: link() refuses an existing file atomically, rename() replaces it atomically.
-  int placed = options == kSaveCreateNotExist ? ::link(temporary.c_str(), path.c_str())
-                                              : ::rename(temporary.c_str(), path.c_str());
-  error = errno;
-  if (options == kSaveCreateNotExist || placed != 0) ::unlink(temporary.c_str());
-  if (placed != 0) {
-    return error == EEXIST ? Status::Failure("The file already exists: " + path)
-                           : FileFailure("Could not write the file", path, error);
+  const platform::AtomicWriteOutcome written = platform::WriteFileAtomically(
+      path, data_, 0666,
+      options == kSaveCreateNotExist ? platform::ExistingFile::Keep
+                                     : platform::ExistingFile::Replace);
+  using Step = platform::AtomicWriteOutcome::Step;
+  switch (written.failed) {
+  case Step::None:
+      return {};
+  case Step::Create:
+      return FileFailure("Could not create the file", path, written.error);
+  case Step::Write:
+      return FileFailure("Could not write the file", path, written.error);
+  case Step::Place:
+      return written.error == EEXIST ? Status::Failure("The file already exists: " + path)
+                                     : FileFailure("Could not write the file", path, written.error);
   }
   return {};
 }

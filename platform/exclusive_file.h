@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace platform {
 
 enum class OpenMode {
@@ -24,15 +26,10 @@ enum class OpenError { None, Missing, Held, Denied, NotAFile, Other };
 class ExclusiveFile {
 public:
     ExclusiveFile() = default;
-    ~ExclusiveFile();
-    ExclusiveFile(const ExclusiveFile&) = delete;
-    ExclusiveFile& operator=(const ExclusiveFile&) = delete;
-    ExclusiveFile(ExclusiveFile&& other) noexcept;
-    ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
 
     // Opens and locks the file. On failure returns false and Error() tells why.
     bool Open(const std::string& path, OpenMode mode);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_.Valid(); }
     OpenError Error() const { return error_; }
     void Close();
 
@@ -46,10 +43,10 @@ public:
     int64_t Size() const;
     // Reads the rest of the file.
     bool ReadAll(std::string& out);
-    int Descriptor() const { return fd_; }
+    int Descriptor() const { return fd_.Get(); }
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;  // closing it releases the lock
     OpenError error_ = OpenError::None;
 };
 

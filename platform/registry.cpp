@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/atomic_file.h"
+#include "platform/file_descriptor.h"
 #include "platform/paths.h"
 
 namespace platform::registry {
@@ -48,37 +49,25 @@ std::string KeyFolder(Root root, std::string_view path) {
 }
 
 bool ReadWhole(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(got));
-    ::close(fd);
-    return got == 0;
+    const FileDescriptor fd = OpenFile(path, O_RDONLY);
+    return fd.Valid() && ReadToEnd(fd.Get(), out);
 }
 
 // Holds the key's lock file for the length of one change, so that two writers of one key (in any
 // process) take turns.
 class KeyLock {
 public:
-    explicit KeyLock(const std::string& folder) {
-        fd_ = ::open(JoinPath(folder, kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    explicit KeyLock(const std::string& folder)
+        : fd_(OpenFile(JoinPath(folder, kLockName), O_RDWR | O_CREAT, 0600)) {
+        if (fd_.Valid()) {
+            while (::flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
             }
         }
     }
-    ~KeyLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    KeyLock(const KeyLock&) = delete;
-    KeyLock& operator=(const KeyLock&) = delete;
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;  // closing it releases the lock
 };
-
-std::atomic<unsigned> g_temp_counter{0};
 
 }  // namespace
 
@@ -139,32 +128,9 @@ long Key::SetValue(std::string_view name, uint32_t type, const char* data, uint3
     if (!FolderExists(folder_)) return ERROR_FILE_NOT_FOUND;
     KeyLock lock(folder_);
     const std::string target = ValuePath(name);
-    const std::string temp = JoinPath(folder_, ".tmp-" + std::to_string(::getpid()) + "-" +
-                                                   std::to_string(g_temp_counter++));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return ERROR_ACCESS_DENIED;
     std::string content = std::string(kHeader) + std::to_string(type) + "\n";
     if (data && size) content.append(data, size);
-    const char* p = content.data();
-    size_t left = content.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t put = ::write(fd, p, left);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += put;
-        left -= static_cast<size_t>(put);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+    return WriteFileAtomically(target, content, 0600).Ok() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 long Key::DeleteValue(std::string_view name) {

@@ -1,12 +1,11 @@
 #include "framework/ini/profile_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "platform/atomic_file.h"
 
 namespace framework {
 
@@ -101,23 +100,7 @@ Profile ReadProfile(const std::string& path) {
 }
 
 bool WriteProfile(const std::string& path, const Profile& profile) {
-    const std::string text = FormatProfile(profile);
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    const bool ok = written == text.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return platform::WriteFileAtomically(path, FormatProfile(profile), 0644).Ok();
 }
 
 }  // namespace framework
