@@ -71,14 +71,10 @@ std::string FieldText(const MailListFile& file, MailListField field) {
 // recipient. Returns the rejection text, empty when the mail may be queued; when both addresses
 // fail, the recipient is named.
 std::string CheckRecord(QueuedMail& mail) {
-    std::string rejection;
-    if (!mail.sender.empty()) {
-        if (!HoldsMailAddress(mail.sender)) rejection = "Invalid FROM Address: " + mail.sender;
-    } else {
-        mail.sender = DefaultSender();
-    }
-    if (!mail.recipient.empty() && !HoldsMailAddress(mail.recipient)) {
-        rejection = "Invalid TO Address: " + mail.recipient;
+    std::string rejection = SenderRejection(mail.sender);
+    if (mail.sender.empty()) mail.sender = DefaultSender();
+    if (std::string recipient = RecipientRejection(mail.recipient); !recipient.empty()) {
+        rejection = std::move(recipient);
     }
     return rejection;
 }

@@ -242,7 +242,7 @@ MailOutcome WorkerRun::SaveCopy() {
         }
         folder = s.EmailFolder;
     }
-    if (name.empty()) name = GeneratedSaveName(LocalNow());
+    if (name.empty()) name = GeneratedSaveName(LocalDateTimeNow());
     const std::string path = SavedCopyPath(folder, name);
 
     const Status into_stream = message_->GetDataSource().SaveToObject(*stream_, "_Stream");

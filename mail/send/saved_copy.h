@@ -9,22 +9,14 @@
 // hundredth get the same name, and the later one replaces the earlier.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "mail/send/local_time.h"
+
 namespace kestrom {
 
-struct LocalTimeOfDay {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int64_t milliseconds = 0;  // since local midnight
-};
-
-[[nodiscard]] LocalTimeOfDay LocalNow();
-
-[[nodiscard]] std::string GeneratedSaveName(const LocalTimeOfDay& when);
+[[nodiscard]] std::string GeneratedSaveName(const LocalDateTime& when);
 
 // A save folder that can take copies: an existing folder whose path holds no "*" or "?".
 [[nodiscard]] bool SaveFolderUsable(const std::string& folder);

@@ -6,6 +6,7 @@
 #include "mail/export_guard.h"
 #include "mail/kestrom.h"
 #include "mail/send/send_start.h"
+#include "mail/send/send_worker.h"
 #include "mail/state/shared_state.h"
 #include "mail/text/address_pattern.h"
 #include "mail/text_results.h"
@@ -15,7 +16,6 @@ namespace kestrom {
 
 namespace {
 
-constexpr char kSentText[] = "Email Sent Successfully";
 constexpr char kBusyText[] = "Email(s) are currently being sent";
 constexpr size_t kSenderBufferSize = 128;
 
@@ -52,7 +52,9 @@ int32_t ReportAddressError(std::string text) {
 int32_t CheckAddresses(char* sender_buffer, QueuedMail& mail) {
     mail.sender = TextArg(sender_buffer);
     if (!mail.sender.empty()) {
-        if (!HoldsMailAddress(mail.sender)) return ReportAddressError("Invalid FROM Address: " + mail.sender);
+        if (std::string rejection = SenderRejection(mail.sender); !rejection.empty()) {
+            return ReportAddressError(std::move(rejection));
+        }
     } else {
         {
             SharedStateLock lock;
@@ -61,8 +63,8 @@ int32_t CheckAddresses(char* sender_buffer, QueuedMail& mail) {
         // A null sender takes the default all the same; nothing is written through it.
         if (!mail.sender.empty()) CopyToCallerBuffer(sender_buffer, kSenderBufferSize, mail.sender);
     }
-    if (!mail.recipient.empty() && !HoldsMailAddress(mail.recipient)) {
-        return ReportAddressError("Invalid TO Address: " + mail.recipient);
+    if (std::string rejection = RecipientRejection(mail.recipient); !rejection.empty()) {
+        return ReportAddressError(std::move(rejection));
     }
     return 0;
 }

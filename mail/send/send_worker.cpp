@@ -19,7 +19,6 @@ constexpr uint32_t kBoxStyle =
     platform::MB_OK | platform::MB_TASKMODAL | platform::MB_SETFOREGROUND;
 constexpr char kErrorTitle[] = "eMail Error Encountered";
 constexpr char kSentTitle[] = "eMail Message";
-constexpr char kSentText[] = "Email Sent Successfully";
 
 }  // namespace
 

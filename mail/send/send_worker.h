@@ -27,6 +27,9 @@ namespace kestrom {
 
 inline constexpr size_t kSendWorkerStackSize = 1048576;
 
+// StatusText after a mail was sent (KSSENDMAILWAIT looks for it once the worker has ended).
+inline constexpr char kSentText[] = "Email Sent Successfully";
+
 // The thread routine. The parameter is not used (starters pass 0). Returns 1 when the run ended
 // on an empty queue, -1 when it ended because a messaging object could not be created.
 int32_t SendWorker(int32_t parameter);

@@ -1,7 +1,6 @@
 #include "mail/send/sent_log.h"
 
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 
 #include "mail/state/shared_state.h"
@@ -34,14 +33,6 @@ void AppendQuotedOnOneLine(std::string& out, std::string_view field) {
 }
 
 }  // namespace
-
-LocalDateTime LocalDateTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                         local.tm_hour,        local.tm_min,     local.tm_sec};
-}
 
 std::string FormatSentLogRecord(const LocalDateTime& when, std::string_view sender,
                                 std::string_view recipient, std::string_view subject,

@@ -20,18 +20,9 @@
 #include <string>
 #include <string_view>
 
+#include "mail/send/local_time.h"
+
 namespace kestrom {
-
-struct LocalDateTime {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
-
-[[nodiscard]] LocalDateTime LocalDateTimeNow();
 
 // The bytes of one record, CR LF included. Pure.
 [[nodiscard]] std::string FormatSentLogRecord(const LocalDateTime& when, std::string_view sender,

@@ -29,4 +29,14 @@ std::optional<AddressSpan> FindMailAddress(std::string_view text) {
     return std::nullopt;
 }
 
+std::string SenderRejection(std::string_view sender) {
+    if (sender.empty() || HoldsMailAddress(sender)) return std::string();
+    return "Invalid FROM Address: " + std::string(sender);
+}
+
+std::string RecipientRejection(std::string_view recipient) {
+    if (recipient.empty() || HoldsMailAddress(recipient)) return std::string();
+    return "Invalid TO Address: " + std::string(recipient);
+}
+
 }  // namespace kestrom

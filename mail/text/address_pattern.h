@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kestrom {
@@ -25,5 +26,11 @@ struct AddressSpan {
 [[nodiscard]] inline bool HoldsMailAddress(std::string_view text) {
     return FindMailAddress(text).has_value();
 }
+
+// Why a mail is not sent for its addresses, as the send functions and the mail-list sender report
+// it: "Invalid FROM Address: <sender>" and "Invalid TO Address: <recipient>". Empty when the text
+// is empty (the default sender, or no To) or holds an address.
+[[nodiscard]] std::string SenderRejection(std::string_view sender);
+[[nodiscard]] std::string RecipientRejection(std::string_view recipient);
 
 }  // namespace kestrom

@@ -54,6 +54,18 @@ TEST(AddressPattern, FindsTheFirstAddressLeftmostAndLongest) {
     }
 }
 
+TEST(AddressPattern, RejectionTextsNameTheTextWithoutAnAddress) {
+    for (const AddressCase& c : Cases()) {
+        const bool rejected = !c.text.empty() && c.address.empty();
+        EXPECT_EQ(kestrom::SenderRejection(c.text),
+                  rejected ? "Invalid FROM Address: " + c.text : "")
+            << c.name;
+        EXPECT_EQ(kestrom::RecipientRejection(c.text),
+                  rejected ? "Invalid TO Address: " + c.text : "")
+            << c.name;
+    }
+}
+
 TEST(AddressPattern, ExportsAgreeWithThePatternInTheRealLibrary) {
     test_support::TempHome home;
     std::vector<std::string> commands;

@@ -12,23 +12,23 @@ using namespace kestrom;
 
 TEST(SendSavedName, GeneratedNameIsDateAndHundredthsOfTheDay) {
     struct Case {
-        LocalTimeOfDay when;
+        LocalDateTime when;
         const char* name;
     } cases[] = {
-        {{2024, 3, 5, 0}, "20240305-00000000.eml"},
-        {{2024, 12, 31, 14}, "20241231-00000001.eml"},
-        {{2024, 1, 1, 15}, "20240101-00000002.eml"},   // 1.5 -> 2 (even)
-        {{2024, 1, 1, 25}, "20240101-00000002.eml"},   // 2.5 -> 2 (even)
-        {{2024, 1, 1, 35}, "20240101-00000004.eml"},   // 3.5 -> 4 (even)
-        {{2024, 1, 1, 16}, "20240101-00000002.eml"},
-        {{1999, 7, 9, 45296789}, "19990709-04529679.eml"},  // 12:34:56.789
-        {{2024, 2, 29, 86399999}, "20240229-08640000.eml"},  // last millisecond of the day
+        {{2024, 3, 5, 0, 0, 0, 0}, "20240305-00000000.eml"},
+        {{2024, 12, 31, 0, 0, 0, 14}, "20241231-00000001.eml"},
+        {{2024, 1, 1, 0, 0, 0, 15}, "20240101-00000002.eml"},  // 1.5 -> 2 (even)
+        {{2024, 1, 1, 0, 0, 0, 25}, "20240101-00000002.eml"},  // 2.5 -> 2 (even)
+        {{2024, 1, 1, 0, 0, 0, 35}, "20240101-00000004.eml"},  // 3.5 -> 4 (even)
+        {{2024, 1, 1, 0, 0, 0, 16}, "20240101-00000002.eml"},
+        {{1999, 7, 9, 12, 34, 56, 789}, "19990709-04529679.eml"},
+        {{2024, 2, 29, 23, 59, 59, 999}, "20240229-08640000.eml"},  // last millisecond of the day
     };
     for (const auto& c : cases) EXPECT_EQ(GeneratedSaveName(c.when), c.name) << c.name;
 }
 
 TEST(SendSavedName, NowGivesAWellFormedName) {
-    const std::string name = GeneratedSaveName(LocalNow());
+    const std::string name = GeneratedSaveName(LocalDateTimeNow());
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(20\d{6}-0[0-8]\d{6}\.eml)"))) << name;
 }
 
