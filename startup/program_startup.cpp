@@ -1,5 +1,7 @@
 #include "startup/program_startup.h"
 
+#include <string>
+
 #include "framework/window/gui_thread.h"
 #include "framework/window/message_box_qt.h"
 #include "framework/window/thread_context.h"
@@ -47,6 +49,10 @@ void ProgramBody(const char* ini_name, void (*main_procedure)()) {
 
 int RunProgram(const char* ini_name, std::initializer_list<DictionaryTable> tables, void (*main_procedure)()) {
     DICTIONARYTABLES(tables);
+    // The program is known on the desktop by its own name, the INI file's: "Cyclane.INI" ->
+    // Cyclane.
+    const std::string ini(ini_name);
+    window::SetApplicationName(ini.substr(0, ini.rfind('.')));
     window::EnsureGuiApplication();
     window::UseQtMessageBoxes();
     window::SetThreadEnvironment(ThreadWithDictionary);

@@ -1,6 +1,7 @@
 #include "framework/window/automation.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -157,6 +158,38 @@ ControlState State(int32_t window, const std::string& label) {
         return true;
     });
     return state;
+}
+
+AccessibleState Accessible(int32_t window, const std::string& label) {
+    AccessibleState state;
+    GuiCall([&] {
+        WindowWidget* widget = WindowWidget::Find(window);
+        if (!widget) return;
+        QWidget* target = widget;
+        if (!label.empty()) {
+            WindowWidget::Control* control = widget->FindControl(label);
+            if (!control || !control->widget) return;
+            target = control->widget;
+        }
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(target);
+        if (!face || !face->isValid()) return;
+        state.exists = true;
+        state.name = ToAnsi(face->text(QAccessible::Name));
+        state.description = ToAnsi(face->text(QAccessible::Description));
+        state.value = ToAnsi(face->text(QAccessible::Value));
+        const QAccessible::State flags = face->state();
+        state.focusable = flags.focusable;
+        state.read_only = flags.readOnly;
+        state.disabled = flags.disabled;
+        state.invisible = flags.invisible;
+    });
+    return state;
+}
+
+std::string ApplicationName() {
+    std::string name;
+    GuiCall([&] { name = ToAnsi(QCoreApplication::applicationName()); });
+    return name;
 }
 
 std::string Read(int32_t window, const std::string& label) {

@@ -35,6 +35,23 @@ struct ControlState {
     std::string widget_class;  // the Qt class that shows it ("QProgressBar", "QPushButton")
 };
 
+// What a screen reader is told of a control (label "": of the window itself), read in-process
+// from the accessibility interface the desktop's bus exports.
+struct AccessibleState {
+    bool exists = false;
+    std::string name;         // what it is announced as: a caption, a button's text, its prompt
+    std::string description;  // its tip
+    std::string value;        // an entry's text, a spin's number
+    bool focusable = false;
+    bool read_only = false;
+    bool disabled = false;
+    bool invisible = false;
+};
+AccessibleState Accessible(int32_t window, const std::string& label);
+
+// The application's name on the desktop (window class, task bar, accessibility bus).
+std::string ApplicationName();
+
 // An open message box: its id, title, text, style and the thread that raised it.
 using Box = OpenBox;
 

@@ -195,6 +195,9 @@ std::pair<std::string, std::string> CheckValues(const char* spec) {
 void BuildPrompt(WindowWidget&, WindowControl& control, QWidget* host) {
     control.widget = new QLabel(LabelText(control.def->text), host);
 }
+void PromptNames(WindowControl& control, QWidget* next) {
+    As<QLabel>(control)->setBuddy(next);
+}
 
 void BuildString(WindowWidget&, WindowControl& control, QWidget* host) {
     const ControlDef& def = *control.def;
@@ -293,6 +296,8 @@ void BuildButton(WindowWidget& window, WindowControl& control, QWidget* host) {
         push->setAutoDefault(false);
         button = push;
     }
+    // A button that shows its icon alone is still announced by its text, or else its tip.
+    if (def.flags & ICON_ONLY) button->setAccessibleName(FromAnsi(*def.text ? def.text : def.tip));
     const QIcon icon = def.standard_icon ? StandardIcon(def.standard_icon) : IconByName(def.icon);
     if (!icon.isNull()) button->setIcon(icon);
     if (in_toolbar && *def.text && !(def.flags & ICON_ONLY) && icon.isNull()) {
@@ -630,7 +635,8 @@ constexpr ControlKindEntry kKinds[] = {
      .name = "Prompt",
      .build = BuildPrompt,
      .set_text = SetLabelText,
-     .text = LabelOf},
+     .text = LabelOf,
+     .name_next = PromptNames},
     {.kind = ControlKind::String,
      .name = "String",
      .build = BuildString,

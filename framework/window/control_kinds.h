@@ -68,6 +68,9 @@ struct ControlKindEntry {
     // Whether the controls inside it show now (a tab: while it is the sheet's current tab). Null:
     // they do.
     bool (*shows_children)(WindowWidget& window, const WindowControl& control) = nullptr;
+    // A prompt: names the control that follows it in the definition (its widget takes the focus)
+    // on the accessibility bus, as the static text before a field does. Null: names nothing.
+    void (*name_next)(WindowControl& control, QWidget* next) = nullptr;
     // Whether the window's alert keys (SETALERTS) act on it.
     bool alert_keys = false;
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -54,7 +55,8 @@ void StopCalls() {
     for (const auto& call : pending) Finish(call, false);
 }
 
-char g_app_name[] = "program";
+// argv[0] of the application: the X window class is made from it.
+char g_app_name[64] = "program";
 int g_argc = 1;
 char* g_argv[] = {g_app_name, nullptr};
 
@@ -120,11 +122,21 @@ bool GuiPost(std::function<void()> fn) {
     return true;
 }
 
+void SetApplicationName(const std::string& name) {
+    if (name.empty()) return;
+    std::snprintf(g_app_name, sizeof g_app_name, "%s", name.c_str());
+    if (QCoreApplication::instance() != nullptr) {
+        GuiCall([&] { QCoreApplication::setApplicationName(QString::fromStdString(name)); });
+    }
+}
+
 void EnsureGuiApplication() {
     if (QApplication::instance() != nullptr) return;
     // The application lives for the rest of the process: several runs of the GUI loop (one per
     // test) share it, and windows of threads that outlive a run never see it destroyed.
     new QApplication(g_argc, g_argv);
+    QCoreApplication::setApplicationName(QString::fromLocal8Bit(g_app_name));
+    QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(g_app_name));
     QApplication::setQuitOnLastWindowClosed(false);
     g_gui_thread = std::this_thread::get_id();
     g_dispatcher = new QObject();

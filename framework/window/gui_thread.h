@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace window {
 
@@ -26,6 +27,11 @@ bool GuiCall(const std::function<void()>& fn);
 
 // Queues `fn` for the GUI thread without waiting. False when the GUI is not running.
 bool GuiPost(std::function<void()> fn);
+
+// The program's own name ("Cyclane"): the application's name on the desktop (window class, task
+// bar, accessibility bus). Call before EnsureGuiApplication; later calls rename the application.
+// Default "program".
+void SetApplicationName(const std::string& name);
 
 // Makes the process's QApplication on the calling (main) thread when there is none yet. Reads
 // nothing from the command line.

@@ -118,6 +118,14 @@ void WindowWidget::Build() {
     }
     for (const ControlDef& control : def_.controls) BuildControl(control);
     for (int32_t feq : order_) PlaceControl(controls_[feq]);
+    // A prompt names the control after it: a screen reader announces "Email Server:" for it.
+    for (size_t i = 0; i + 1 < order_.size(); ++i) {
+        Control& prompt = controls_[order_[i]];
+        Control& next = controls_[order_[i + 1]];
+        if (prompt.kind->name_next && next.widget && next.widget->focusPolicy() != Qt::NoFocus) {
+            prompt.kind->name_next(prompt, next.widget);
+        }
+    }
     UpdateVisibility();
 
     resize(sizeHint());

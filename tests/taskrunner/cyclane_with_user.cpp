@@ -10,6 +10,7 @@
 //   box <n> temp_files=<files in Temp>           (at once, and again as temp_files_later)
 //   box <n> received=<messages the server has>
 //   box <n> caption=<caption of the progress window>  (still "Progress..." while Cyclane waits)
+//   box <n> application=<the application's name on the desktop>
 //   box <n> window=<client width>x<client height>      (the progress window, in pixels)
 //   box <n> control <label>=<Qt class>|<visible>|<enabled>|<x>,<y>,<w>,<h>|<text>|<value>
 //                                                    (each control of the progress window)
@@ -96,6 +97,7 @@ void User(const fs::path& received, int boxes, const std::string& second_program
         std::printf("box %d temp_files=%zu\n", n, CountFiles("Temp"));
         std::printf("box %d received=%zu\n", n, CountFiles(received, ".json"));
         std::printf("box %d caption=%s\n", n, ProgressCaption().c_str());
+        std::printf("box %d application=%s\n", n, automation::ApplicationName().c_str());
         PrintControls(n);
         if (n == 1 && !second_program.empty()) RunSecond(n, second_program);
         // The program has every chance to go on meanwhile; it must not.

@@ -72,6 +72,7 @@ TEST_F(CyclaneProgressWindow, EveryControlShowsWhatItsDefinitionGives) {
     ASSERT_EQ(run.out.find("boxes missing"), std::string::npos) << run.out;
 
     EXPECT_EQ(findings["1 caption"], "Progress...");
+    EXPECT_EQ(findings["1 application"], "Cyclane");  // as the desktop and screen readers know it
     const auto size = Split(findings["1 window"], 'x');
     ASSERT_EQ(size.size(), 2u) << findings["1 window"];
     const auto units = UnitsOfWindow(std::stoi(size[0]), std::stoi(size[1]));
