@@ -12,7 +12,7 @@
 //   2. write its functions in control_kinds.cpp (a Build function at least; reuse the shared ones
 //      there: FormatWithPicture, ParseWithPicture, PlainText ...) and add its row to kKinds, in
 //      the enum's order. An operation left null takes the default written beside it below;
-//   3. add a row for it to the table of kinds in tests/window/test_control_kinds.cpp: the test
+//   3. add a row for it to the table of kinds in tests/framework/window/test_control_kinds.cpp: the test
 //      builds it from a definition, shows a value, reads it back and writes it as a user would.
 // A kind with a state of its own on the GUI side (a drop list's stored values) keeps it in
 // WindowWidget::Control.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mail/lists/mail_list_reader.h"
-#include "tests/mail_lists/mail_list_reference.h"
+#include "tests/mail/lists/mail_list_reference.h"
 
 namespace {
 

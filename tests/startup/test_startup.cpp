@@ -8,7 +8,7 @@
 #include "platform/desktop.h"
 #include "startup/program_startup.h"
 #include "tests/support/tables_scratch.h"
-#include "tests/window/gui_test_support.h"
+#include "tests/framework/window/gui_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "messaging/objects.h"
 #include "platform/thread.h"
-#include "tests/mail_send/send_fixture.h"
+#include "tests/mail/send/send_fixture.h"
 
 using namespace send_test;
 using test_support::SmtpServer;

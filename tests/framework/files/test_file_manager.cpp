@@ -7,11 +7,11 @@
 
 #include "framework/files/bindings.h"
 #include "framework/files/file_manager.h"
-#include "people_table.h"
+#include "tests/tables/people_table.h"
 #include "platform/message_box.h"
 #include "tables/table_errors.h"
 #include "tables/tps_file.h"
-#include "tables_scratch.h"
+#include "tests/support/tables_scratch.h"
 
 namespace {
 

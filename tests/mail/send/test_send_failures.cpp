@@ -10,7 +10,7 @@
 #include "messaging/objects.h"
 #include "platform/exclusive_file.h"
 #include "platform/thread.h"
-#include "tests/mail_send/send_fixture.h"
+#include "tests/mail/send/send_fixture.h"
 #include "tests/support/picture_server.h"
 
 using namespace send_test;

@@ -12,7 +12,7 @@
 #include "framework/window/thread_context.h"
 #include "framework/window/window.h"
 #include "framework/window/window_manager.h"
-#include "tests/window/gui_test_support.h"
+#include "tests/framework/window/gui_test_support.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/window/gui_test_support.h"
+#include "tests/framework/window/gui_test_support.h"
 
 namespace {
 

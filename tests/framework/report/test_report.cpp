@@ -8,7 +8,7 @@
 #include "framework/window/message_box_qt.h"
 #include "framework/window/window.h"
 #include "tests/support/tables_scratch.h"
-#include "tests/window/gui_test_support.h"
+#include "tests/framework/window/gui_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "mail/lists/mail_list_file.h"
 #include "platform/exclusive_file.h"
-#include "tests/mail_lists/mail_list_reference.h"
+#include "tests/mail/lists/mail_list_reference.h"
 
 namespace kestrom {
 namespace {

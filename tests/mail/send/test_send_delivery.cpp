@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "tests/mail_send/send_fixture.h"
+#include "tests/mail/send/send_fixture.h"
 
 using namespace send_test;
 using test_support::SmtpServer;

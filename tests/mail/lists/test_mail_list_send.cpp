@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/mail/probe_protocol.h"
-#include "tests/mail_lists/mail_list_reference.h"
+#include "tests/mail/lists/mail_list_reference.h"
 #include "tests/support/child_process.h"
 #include "tests/support/smtp_server.h"
 

@@ -5,7 +5,7 @@
 #include "framework/ini/profile_file.h"
 #include "framework/window/automation.h"
 #include "framework/window/window.h"
-#include "tests/window/gui_test_support.h"
+#include "tests/framework/window/gui_test_support.h"
 
 namespace {
 

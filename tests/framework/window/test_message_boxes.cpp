@@ -9,7 +9,7 @@
 #include "framework/window/window.h"
 #include "framework/window/window_manager.h"
 #include "platform/message_box.h"
-#include "tests/window/gui_test_support.h"
+#include "tests/framework/window/gui_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "mail/lists/mail_list_file.h"
 #include "platform/exclusive_file.h"
 #include "tests/mail/probe_runner.h"
-#include "tests/mail_lists/mail_list_reference.h"
+#include "tests/mail/lists/mail_list_reference.h"
 #include "tests/support/temp_home.h"
 
 namespace kestrom {
