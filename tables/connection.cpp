@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <system_error>
+#include <thread>
+
+#include "tables/stale_files.h"
 
 namespace tables {
 
@@ -13,12 +17,7 @@ thread_local std::weak_ptr<Connection> t_connection;
 std::atomic<unsigned> g_connection_counter{0};
 
 std::string MainFileName() {
-    char host[64] = {};
-    if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-    for (char& c : host) {
-        if (c == '/' || c == '?' || c == '#') c = '_';
-    }
-    return ".tables-" + std::string(host) + "-" + std::to_string(getpid()) + "-" +
+    return ".tables-" + HostTag() + "-" + std::to_string(getpid()) + "-" +
            std::to_string(g_connection_counter.fetch_add(1)) + ".db";
 }
 
@@ -51,6 +50,7 @@ std::shared_ptr<Connection> Connection::ForThread(const std::filesystem::path& t
     *rc = SQLITE_CANTOPEN;
     for (const auto& folder : folders) {
         if (folder.empty()) continue;
+        RemoveStaleFiles(folder);
         const auto path = folder / MainFileName();
         sqlite3* db = nullptr;
         *rc = sqlite3_open_v2(FileUri(path, "rwc").c_str(), &db, flags, nullptr);
@@ -107,10 +107,21 @@ void Connection::DetachPending() {
     pending_detach_.clear();
 }
 
+// Waits for a lock in short steps until the connection's wait time is over, so a writer takes
+// the lock soon after another lets it go (SQLite's own time-out sleeps up to 100 ms a step).
+int Connection::OnBusy(void* self, int count) {
+    auto* conn = static_cast<Connection*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) conn->busy_since_ = now;
+    if (now - conn->busy_since_ >= std::chrono::milliseconds(conn->wait_ms_)) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(count < 4 ? 250 << count : 2000));
+    return 1;
+}
+
 void Connection::SetWaitMs(int ms) {
     if (ms == wait_ms_) return;
-    sqlite3_busy_timeout(db_, ms);
     wait_ms_ = ms;
+    sqlite3_busy_handler(db_, ms > 0 ? &Connection::OnBusy : nullptr, this);
 }
 
 int Connection::Exec(const std::string& sql) {

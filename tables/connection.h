@@ -7,13 +7,16 @@
 // ".tables-<host>-<pid>-<n>.db" in the folder of the first table the thread opens (the temporary
 // folder when that folder is not writable), deleted when the connection closes; it lies beside
 // the tables so that its super-journal survives a reboot next to the journals that name it.
-// Every attached file is kept in journal mode DELETE (never WAL).
+// Every attached file is kept in journal mode DELETE (never WAL). Before a connection makes its
+// main file in a folder, it removes what killed programs of this host left there
+// (tables/stale_files.h).
 //
 // The connection lives while a table of the thread holds it; it is used only on its thread.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,11 +61,13 @@ public:
 private:
     Connection() = default;
     void DetachPending();
+    static int OnBusy(void* self, int count);
 
     sqlite3* db_ = nullptr;
     std::filesystem::path main_path_;
     int next_schema_ = 1;
     int wait_ms_ = -1;
+    std::chrono::steady_clock::time_point busy_since_;
     bool in_transaction_ = false;
     int commit_wait_ms_ = 0;
     std::vector<std::string> pending_detach_;

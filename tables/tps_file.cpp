@@ -148,7 +148,9 @@ bool TpsFile::Attach(const char* mode) {
     std::string message;
     conn_ = Connection::ForThread(path_.parent_path(), &rc, &message);
     if (!conn_) return Fail(FileSystemErr, message.empty() ? sqlite3_errstr(rc) : message);
-    if (conn_->InTransaction()) {
+    // A table opened while a transaction runs joins it; making a file needs a transaction of its
+    // own.
+    if (conn_->InTransaction() && std::string_view(mode) == "rwc") {
         conn_.reset();
         return Fail(LogoutActiveErr);
     }

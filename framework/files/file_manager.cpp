@@ -5,6 +5,7 @@
 #include "framework/files/bindings.h"
 #include "framework/files/field_access.h"
 #include "tables/table_errors.h"
+#include "tables/transaction.h"
 
 // ---- set-up --------------------------------------------------------------------------------
 
@@ -12,7 +13,7 @@ void FILEMANAGER::INIT() {
     keys_.clear();
     saved_.clear();
     opened_ = 0;
-    held_ = 0;
+    ReleaseHold();
 }
 
 void FILEMANAGER::INIT(tables::File& file, ERRORCLASS& errors) {
@@ -112,6 +113,7 @@ int FILEMANAGER::OPEN() {
     }
     if (!ok) return Report(Msg::OpenFailed);
     ++opened_;
+    SendLockRecover();
     BINDFIELDS();
     return Level::Benign;
 }
@@ -133,8 +135,14 @@ int FILEMANAGER::TRYOPEN() {
     }
     if (!ok) return Level::Notify;
     ++opened_;
+    SendLockRecover();
     BINDFIELDS();
     return Level::Benign;
+}
+
+// Every later read and write waits as long for another program's lock as the open did.
+void FILEMANAGER::SendLockRecover() {
+    if (LOCKRECOVER > 0) FILE->Send("Recover=" + std::to_string(LOCKRECOVER));
 }
 
 int FILEMANAGER::CLOSE() {
@@ -259,7 +267,11 @@ int FILEMANAGER::Write(bool insert, bool handle_errors) {
             }
         }
         ok = held_ ? WriteHeld() : FILE->Add();
-        if (ok) held_ = 0;
+        if (ok && held_) {
+            // The number and the record become durable together, or not at all.
+            if (holds_transaction_) ok = tables::Commit();
+            if (ok || holds_transaction_) ReleaseHold();
+        }
     } else {
         ok = FILE->Put();
     }
@@ -285,7 +297,8 @@ int FILEMANAGER::DELETERECORD(bool query) {
     for (;;) {
         const tables::Position deleting = FILE->Pointer();
         if (FILE->Delete()) {
-            if (deleting == held_) held_ = 0;
+            if (deleting == held_ && holds_transaction_) tables::Commit();
+            if (deleting == held_) ReleaseHold();
             return Level::Benign;
         }
         if (Report(Msg::DeleteFailed) != Level::Benign) return Level::Notify;
@@ -315,6 +328,15 @@ int FILEMANAGER::TRYPRIMEAUTOINC() {
     if (!autoinc) return Level::Benign;
     const tables::FieldDef& field = autoinc->key.table->fields[autoinc->key.Def().field];
     for (int attempt = 0; attempt < 3; ++attempt) {
+        // The last number is read and the held record added under the table's write lock, in a
+        // transaction that INSERT commits (or CANCELAUTOINC ends): no other writer can take the
+        // same number, and a program killed meanwhile leaves no blank record behind. Inside a
+        // transaction of the caller's, the caller's commit makes the record durable.
+        const bool own = !tables::InTransaction();
+        if (own) {
+            tables::File* files[] = {FILE};
+            if (!tables::Logout(LOCKRECOVER > 0 ? LOCKRECOVER : 1, files)) continue;
+        }
         // The last entry of the key in ascending order, read without disturbing the buffer.
         const int id = SAVEBUFFER();
         tables::KeyRef key = autoinc->key;
@@ -324,12 +346,25 @@ int FILEMANAGER::TRYPRIMEAUTOINC() {
         const framework::FieldValue last =
             found ? framework::ReadField(field, FILE->Record(), false) : framework::FieldValue{0.0L};
         RESTOREBUFFER(id);
-        if (!found && read_error != tables::RecordNotAvailErr) continue;
-        const long double* n = std::get_if<long double>(&last);
-        framework::WriteField(field, FILE->Record(), (n ? *n : 0.0L) + 1);
-        if (FILE->Add()) {
+        bool added = false;
+        if (found || read_error == tables::RecordNotAvailErr) {
+            const long double* n = std::get_if<long double>(&last);
+            framework::WriteField(field, FILE->Record(), (n ? *n : 0.0L) + 1);
+            added = FILE->Add();
+        }
+        if (added) {
             held_ = FILE->Pointer();
+            holds_transaction_ = own;
             return Level::Benign;
+        }
+        if (own) {
+            // The attempt's error stays the one to report.
+            const int code = tables::ErrorCode();
+            const std::string file = tables::ErrorFile();
+            const std::string detail = tables::FileError();
+            const int duplicate = tables::DuplicateKeyIndex();
+            tables::Rollback();
+            tables::SetError(code, file, detail, duplicate);
         }
     }
     return Level::Notify;
@@ -353,8 +388,15 @@ int FILEMANAGER::CANCELAUTOINC() {
     USEFILE(USE_USE);
     if (!held_) return Level::Benign;
     const int id = SAVEBUFFER();
-    const bool ok = (FILE->Pointer() == held_ || FILE->Get(held_)) && FILE->Delete();
+    bool ok = (FILE->Pointer() == held_ || FILE->Get(held_)) && FILE->Delete();
     RESTOREBUFFER(id);
-    held_ = 0;
+    // Whatever else the thread changed meanwhile is kept; only the held record goes.
+    if (holds_transaction_) ok = ok ? tables::Commit() : (tables::Rollback(), false);
+    ReleaseHold();
     return ok ? Level::Benign : Level::Notify;
+}
+
+void FILEMANAGER::ReleaseHold() {
+    held_ = 0;
+    holds_transaction_ = false;
 }

@@ -18,6 +18,15 @@
 //                    number is held; INSERT then writes over the held record and CANCELAUTOINC
 //                    (or the last CLOSE) removes a held record that is abandoned. Three failed
 //                    adds in a row show question 35; Yes tries three more times.
+//                    The number is read and held inside a transaction on the table's write lock
+//                    (unless the thread runs one already), which INSERT commits: one durable
+//                    commit per numbered add, no number handed out twice across threads and
+//                    programs, and no blank record left by a program killed in between. While a
+//                    number is held other writers of the table wait (up to their lock-recovery
+//                    time) and the thread opens no further table, so a program fills in the
+//                    record and inserts it directly.
+// After the open, the driver is sent "Recover=" with LOCKRECOVER, so every later operation waits
+// that long for another program's lock.
 // Each operation starts with USEFILE, through which a derived class sets itself up on first use.
 // The TRY forms do the same work without showing messages. Results are Level values.
 #pragma once
@@ -107,6 +116,8 @@ protected:
     // `expected` (no such record, no more records) is shown as a retrieval error.
     int ReportRetrieval(int tried, int expected);
     bool WriteHeld();
+    void ReleaseHold();
+    void SendLockRecover();
     // INSERT, UPDATE and their TRY forms: checks the record (quietly without handle_errors), then
     // adds or changes it.
     int Write(bool insert, bool handle_errors);
@@ -115,6 +126,7 @@ protected:
     std::vector<KeyEntry> keys_;
     int opened_ = 0;
     tables::Position held_ = 0;
+    bool holds_transaction_ = false;  // the held number's transaction is this manager's own
 
     struct Saved {
         std::vector<uint8_t> record;

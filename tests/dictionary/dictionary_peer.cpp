@@ -1,6 +1,7 @@
 // A second program on the shared tables: adds customers through the dictionary's managers in
-// the folder it is given, then prints "done" (or "failed").
-//   dictionary_peer <folder> <count>
+// the folder it is given, then prints "done" (or "failed"); with "announce" it prints "running"
+// after its first customer too.
+//   dictionary_peer <folder> <count> [announce]
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,7 +11,8 @@
 #include "dictionary/dictionary.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3 || chdir(argv[1]) != 0) return 2;
+    if (argc < 3 || argc > 4 || chdir(argv[1]) != 0) return 2;
+    const bool announce = argc == 4 && std::string(argv[3]) == "announce";
     const int count = std::atoi(argv[2]);
     GLOBALERRORS.INIT(GLOBALERRORSTATUS);
     DCTINIT();
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
         CUS.STATTYPE = "EMail";
         CUS_CUSNOTES = "peer " + std::string(300, 'p');
         ok = ok && ACCESS_CUSTOMER->INSERT() == Level::Benign;
+        if (ok && announce && i == 0) {
+            std::printf("running\n");
+            std::fflush(stdout);
+        }
     }
     RELATE_CUSTOMER->CLOSE();
     DCTKILL();

@@ -1,6 +1,8 @@
 // Several threads and processes numbering and adding customers in one table at once.
 
 #include <atomic>
+#include <chrono>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -71,5 +73,46 @@ TEST_F(DictionaryTest, TwoProcessesAndAThreadShareTheCustomerTable) {
     ExpectNumbers1ToN(folder.Path(), 3 * kEach + 1);
 }
 
-}  // namespace
+// Two imports at once: two programs adding many customers each both finish, and every
+// customer is there once under a number of its own.
+TEST_F(DictionaryTest, TwoProgramsAddingManyCustomersAtOnceBothFinish) {
+    constexpr int kMany = 1000;
+    ASSERT_TRUE(AddCustomers(1, "mine"));
+    tables_test::ChildProcess p1({DICTIONARY_PEER, folder.Path().string(), std::to_string(kMany)});
+    tables_test::ChildProcess p2({DICTIONARY_PEER, folder.Path().string(), std::to_string(kMany)});
+    ASSERT_TRUE(p1.Started());
+    ASSERT_TRUE(p2.Started());
+    EXPECT_EQ(p1.ReadLine(120000), "done");
+    EXPECT_EQ(p2.ReadLine(120000), "done");
+    EXPECT_EQ(p1.Wait(10000), 0);
+    EXPECT_EQ(p2.Wait(10000), 0);
+    ExpectNumbers1ToN(folder.Path(), 2 * kMany + 1);
+}
 
+// A program killed at any moment while it adds customers leaves each customer whole or not at
+// all: never a blank record that holds only its number.
+TEST_F(DictionaryTest, AProgramKilledWhileAddingLeavesNoBlankCustomer) {
+    ASSERT_TRUE(AddCustomers(1, "mine"));
+    std::mt19937 rng(10);
+    for (int round = 0; round < 20; ++round) {
+        tables_test::ChildProcess peer(
+            {DICTIONARY_PEER, folder.Path().string(), "100000", "announce"});
+        ASSERT_EQ(peer.ReadLine(30000), "running");
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 40));
+        peer.Kill();
+    }
+    ASSERT_EQ(RELATE_CUSTOMER->OPEN(), Level::Benign);
+    int64_t count = 0;
+    CUSTOMER.Set(CUS_Keycusnum);
+    while (ACCESS_CUSTOMER->NEXT() == Level::Benign) {
+        ++count;
+        EXPECT_NE(std::string(CUS.COMPANY.Value()), "") << "customer " << +CUS.CUSNUM;
+        EXPECT_EQ(CUS_CUSNOTES.Value().substr(0, 4), std::string(CUS.COMPANY.Value()).substr(0, 4));
+    }
+    EXPECT_EQ(CUSTOMER.Records(), count);
+    EXPECT_GT(count, 20);
+    RELATE_CUSTOMER->CLOSE();
+    EXPECT_EQ(tables_test::IntegrityCheck(folder.Path() / "CUSTOMER.TPS"), "ok");
+}
+
+}  // namespace

@@ -39,6 +39,9 @@ inline constexpr tables::MemoDef PEOPLE_MEMOS[] = {{"PEO:NOTES", 100, true}};
 inline constexpr tables::TableDef PEOPLE_DEF{"PEOPLE", "PEO", "PEOPLE", tables::Driver::Tps, 39,
                                              PEOPLE_FIELDS, PEOPLE_KEYS, PEOPLE_MEMOS};
 static_assert(tables::FieldsArePacked(PEOPLE_DEF));
+// A second table of the same layout in its own file, for transactions across files.
+inline constexpr tables::TableDef PEOPLE2_DEF{
+    "PEOPLE2", "PE2", "PEOPLE2", tables::Driver::Tps, 39, PEOPLE_FIELDS, PEOPLE_KEYS, PEOPLE_MEMOS};
 
 inline constexpr tables::KeyRef PEO_KeyId = tables::KeyOf(PEOPLE_DEF, "PEO:KeyId");
 inline constexpr tables::KeyRef PEO_KeyName = tables::KeyOf(PEOPLE_DEF, "PEO:KeyName");

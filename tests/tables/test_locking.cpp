@@ -20,9 +20,6 @@ using tables::TpsFile;
 using tables_test::IntegrityCheck;
 using tables_test::SqliteLockHolder;
 
-inline constexpr tables::TableDef PEOPLE2_DEF{"PEOPLE2", "PE2", "PEOPLE2", tables::Driver::Tps, 39,
-                                              PEOPLE_FIELDS, PEOPLE_KEYS, PEOPLE_MEMOS};
-
 int64_t CountRows(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -182,11 +179,12 @@ TEST_F(LockingTest, TwoThreadsAddToOneTableWithoutLosingARecord) {
         PEOPLE_RECORD r{};
         tables::Memo m{100};
         TpsFile file(PEOPLE_DEF, &r, {&m});
+        // The lock-recovery time holds for the open too: the other writer may be committing.
+        file.Send("Recover=10");
         if (!file.Open()) {
             ++failures;
             return;
         }
-        file.Send("Recover=10");
         for (int i = 0; i < kEach; ++i) {
             r.ID = first + i;
             r.NAME = "t" + std::to_string(first);

@@ -2,6 +2,7 @@
 // validation, and the messages it shows.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -111,31 +112,36 @@ TEST_F(FileManagerTest, TheNumberIsHeldUntilInsertWritesOverIt) {
     AddIds({4});
     ASSERT_EQ(manager.PRIMERECORD(), Level::Benign);
     ASSERT_EQ(+rec.ID, 5);
-    EXPECT_EQ(file.Records(), 2);  // held: another station numbering now gets 6
-    {
+    EXPECT_EQ(file.Records(), 2);  // held
+    // Another station numbering meanwhile waits for the held number to be inserted, then gets 6.
+    std::atomic<int32_t> other_number{0};
+    std::thread other_station([&] {
         PEOPLE_RECORD other{};
         tables::Memo other_notes{100};
         tables::TpsFile other_file{PEOPLE_DEF, &other, {&other_notes}};
-        PeopleManager other_manager(other_file, errors, true);
-        ASSERT_EQ(other_manager.OPEN(), Level::Benign);
-        ASSERT_EQ(other_manager.PRIMERECORD(), Level::Benign);
-        EXPECT_EQ(+other.ID, 6);
+        ERRORCLASS other_errors;
+        PeopleManager other_manager(other_file, other_errors, true);
+        if (other_manager.OPEN() == Level::Benign && other_manager.PRIMERECORD() == Level::Benign) {
+            other_number = other.ID;
+        }
         other_manager.CLOSE();  // abandons its held record
         other_manager.KILL();
-    }
-    rec.NAME = "Held";
-    notes = "kept";
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     file.Set();
     ASSERT_TRUE(file.Next());  // reading elsewhere does not lose the held record
     rec.ID = 5;
     rec.NAME = "Held";
     notes = "kept";
     ASSERT_EQ(manager.INSERT(), Level::Benign);
+    other_station.join();
+    EXPECT_EQ(other_number.load(), 6);
     EXPECT_EQ(file.Records(), 2);
     rec.ID = 5;
     ASSERT_EQ(manager.FETCH(PEO_KeyId), Level::Benign);
     EXPECT_EQ(rec.NAME.Value(), "Held");
     EXPECT_EQ(notes.Value(), "kept");
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(FileManagerTest, ClosingAbandonsAHeldRecord) {
