@@ -1,5 +1,4 @@
-// A loopback HTTP server whose pictures never arrive well: tests/peers/http_picture_server.py
-// (Debian's /usr/bin/python3) in a child process on 127.0.0.1, stopped when destroyed.
+// A loopback HTTP server whose pictures never arrive well (tests/peers/http_picture_server.py).
 //
 //   test_support::PictureServer drip(test_support::PictureServer::Mode::Drip);
 //   ASSERT_TRUE(drip.Start()) << drip.Error();   // waits at most 10 s for readiness
@@ -9,35 +8,31 @@
 // a declared length; Huge: a declared length of 4 GiB, then blocks without end.
 #pragma once
 
-#include <sys/types.h>
-
-#include <optional>
 #include <string>
 
-#include "temp_home.h"
+#include "peer_process.h"
 
 namespace test_support {
 
 class PictureServer {
- public:
-  enum class Mode { Drip, Flood, Huge };
-  explicit PictureServer(Mode mode) : mode_(mode) {}
-  ~PictureServer();
-  PictureServer(const PictureServer&) = delete;
-  PictureServer& operator=(const PictureServer&) = delete;
+public:
+    enum class Mode { Drip, Flood, Huge };
+    explicit PictureServer(Mode mode) : mode_(mode) {}
 
-  bool Start();
-  int Port() const { return port_; }
-  const std::string& Error() const { return error_; }
-  // "http://127.0.0.1:<port>/<name>"
-  std::string Url(const std::string& name) const;
+    bool Start() {
+        return peer_.Start({"--mode", mode_ == Mode::Drip    ? "drip"
+                                      : mode_ == Mode::Flood ? "flood"
+                                                             : "huge"});
+    }
+    const std::string& Error() const { return peer_.Error(); }
+    // "http://127.0.0.1:<port>/<name>"
+    std::string Url(const std::string& name) const {
+        return "http://127.0.0.1:" + std::to_string(peer_.Port()) + "/" + name;
+    }
 
- private:
-  Mode mode_;
-  std::optional<TempFolder> folder_;
-  std::string error_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+private:
+    Mode mode_;
+    PeerProcess peer_{"http_picture_server.py"};
 };
 
 }  // namespace test_support
