@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "messaging/curl_support.h"
+#include "messaging/smtp_exchange.h"
 
 namespace messaging {
 namespace {
@@ -35,6 +36,40 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
   std::memcpy(buffer, upload->data->data() + upload->offset, n);
   upload->offset += n;
   return n;
+}
+
+bool ConnectionBroken(CURLcode code) {
+  return code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR || code == CURLE_GOT_NOTHING ||
+         code == CURLE_PARTIAL_FILE;
+}
+
+// What went wrong, said in terms of the exchange; the server's own error reply wherever it gave
+// one.
+Status DescribeFailure(CURL* curl, CURLcode code, const TransferErrors& errors,
+                       const SmtpExchange& exchange, const SmtpSettings& settings) {
+  if (errors.HasServerError()) return errors.Failure(code);
+  if (code == CURLE_LOGIN_DENIED) {
+    if (!exchange.LoginTried()) {
+      // No refusal and no attempt: the server offers none of the mechanisms asked for.
+      return Status::Failure(std::string("Login denied: the server does not offer AUTH ") +
+                             (settings.authenticate == 2 ? "NTLM" : "PLAIN or LOGIN"));
+    }
+    std::string text = "The server never accepted the login";
+    if (!exchange.LastReply().empty()) text += " (its last reply: " + exchange.LastReply() + ")";
+    return Status::Failure(text);
+  }
+  curl_off_t connect_time = 0;
+  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connect_time);
+  const bool connected = connect_time > 0;
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    if (!connected) {
+      return Status::Failure("Could not connect to the server within " +
+                             std::to_string(settings.timeout_seconds) + " seconds");
+    }
+    return Status::Failure(exchange.TimeOutText(settings.timeout_seconds));
+  }
+  if (ConnectionBroken(code) && connected) return Status::Failure(exchange.ClosedText());
+  return errors.Failure(code);
 }
 
 }  // namespace
@@ -81,6 +116,7 @@ Status DeliverBySmtp(const SmtpSettings& settings, const std::string& sender,
   if (!EnsureCurlReady()) return Status::Failure("The network library could not be initialised");
   // Everything the handle points to is declared before it, so it outlives the handle.
   TransferErrors errors;
+  SmtpExchange exchange;
   CurlList rcpt;
   Upload upload{&data};
   const std::string url = SmtpUrl(settings);
@@ -90,6 +126,7 @@ Status DeliverBySmtp(const SmtpSettings& settings, const std::string& sender,
   if (!handle) return Status::Failure("The network library could not be initialised");
   CURL* curl = handle.get();
   errors.Attach(curl, true);
+  exchange.Attach(curl);
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
@@ -129,13 +166,11 @@ Status DeliverBySmtp(const SmtpSettings& settings, const std::string& sender,
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
 
   CURLcode code = curl_easy_perform(curl);
-  if (code == CURLE_LOGIN_DENIED && !errors.HasServerError()) {
-    // No refusal from the server: it offers none of the mechanisms asked for.
-    return Status::Failure(std::string("Login denied: the server does not offer AUTH ") +
-                           (settings.authenticate == 2 ? "NTLM" : "PLAIN or LOGIN"));
-  }
-  if (code != CURLE_OK) return errors.Failure(code);
-  return {};
+  if (code == CURLE_OK) return {};
+  // A server that owes a reply after a failure has stopped answering or gone: the connection is
+  // given up, not kept for a QUIT that would wait a second time-out.
+  if (exchange.AwaitingReply()) exchange.GiveUp();
+  return DescribeFailure(curl, code, errors, exchange, settings);
 }
 
 }  // namespace messaging

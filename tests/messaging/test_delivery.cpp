@@ -1,10 +1,15 @@
 // Delivery to a real SMTP server (aiosmtpd) on loopback, and failures with real causes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+
 #include "messaging/messaging.h"
 #include "messaging/smtp_delivery.h"
 #include "tests/messaging/delivery_helpers.h"
 #include "tests/messaging/messaging_test_files.h"
+#include "tests/support/scripted_smtp_server.h"
 #include "tests/support/smtp_server.h"
 #include "tests/support/temp_home.h"
 
@@ -12,6 +17,7 @@ namespace {
 
 using messaging_test::Delivery;
 using messaging_test::MailFor;
+using test_support::ScriptedSmtpServer;
 using test_support::SmtpServer;
 using test_support::SmtpServerOptions;
 using Mode = SmtpServerOptions::Mode;
@@ -172,15 +178,6 @@ TEST(Delivery, StartTlsRequiredButNotOffered) {
   EXPECT_TRUE(server.Messages().empty());
 }
 
-TEST(Delivery, ServerDropsTheConnectionInData) {
-  SmtpServer server({.drop_in_data = true});
-  ASSERT_TRUE(server.Start()) << server.Error();
-  messaging::Status sent = MailFor({.port = server.Port()})->Send();
-  EXPECT_FALSE(sent.ok());
-  EXPECT_EQ(sent.description().rfind("The connection to the server was broken", 0), 0u)
-      << sent.description();
-}
-
 TEST(Delivery, ClosedPort) {
   messaging_test::LoopbackSocket unused(false);
   const int port = unused.Port();
@@ -190,11 +187,100 @@ TEST(Delivery, ClosedPort) {
   EXPECT_NE(sent.description().find("connect"), std::string::npos) << sent.description();
 }
 
-TEST(Delivery, SilentServerTimesOut) {
-  messaging_test::LoopbackSocket silent(true);
+// A server that answers no more, or only by the byte, costs one time-out: the connection is
+// given up at once, never held for a QUIT that would wait a second one.
+TEST(Delivery, ASilentServerCostsOneTimeOut) {
+  constexpr int kTimeout = 2;
+  struct Case {
+    const char* name;
+    std::function<int(std::unique_ptr<SmtpServer>&, std::unique_ptr<ScriptedSmtpServer>&)> start;
+    const char* description;
+  };
+  auto real = [](SmtpServerOptions options) {
+    return [options](std::unique_ptr<SmtpServer>& server, std::unique_ptr<ScriptedSmtpServer>&) {
+      server = std::make_unique<SmtpServer>(options);
+      EXPECT_TRUE(server->Start()) << server->Error();
+      return server->Port();
+    };
+  };
+  auto scripted = [](std::vector<std::string> options) {
+    return [options](std::unique_ptr<SmtpServer>&, std::unique_ptr<ScriptedSmtpServer>& server) {
+      server = std::make_unique<ScriptedSmtpServer>(options);
+      EXPECT_TRUE(server->Start()) << server->Error();
+      return server->Port();
+    };
+  };
+  const Case cases[] = {
+      {"silent after MAIL", real({.silent_after = "mail"}),
+       "The server did not answer MAIL FROM within 2 seconds"},
+      {"silent after the data", real({.silent_after = "data"}),
+       "The server did not confirm the message data within 2 seconds"},
+      {"MAIL answered by the byte", scripted({"--trickle-at", "MAIL"}),
+       "The server did not answer MAIL FROM within 2 seconds"},
+      {"the data answered by the byte", scripted({"--trickle-at", "END"}),
+       "The server did not confirm the message data within 2 seconds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<SmtpServer> real_server;
+    std::unique_ptr<ScriptedSmtpServer> scripted_server;
+    const int port = c.start(real_server, scripted_server);
+    const auto start = std::chrono::steady_clock::now();
+    messaging::Status sent = MailFor({.port = port, .timeout = kTimeout})->Send();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(sent.ok());
+    EXPECT_EQ(sent.description(), c.description);
+    // Two time-outs would take 4 s; the margin allows for a slow machine.
+    EXPECT_LT(took, std::chrono::milliseconds(kTimeout * 1000 * 7 / 4));
+  }
+}
+
+// Failures are told by what happened at which step, with the server's own reply where it gave
+// one, not by the transfer library's inner workings ("response reading failed (errno: 115)").
+TEST(Delivery, FailuresSayWhatHappenedAndWhere) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> script;  // empty: aiosmtpd dropping the connection in DATA
+    Delivery delivery;
+    const char* description;
+  };
+  const Delivery login{.authenticate = 1, .user = "shop", .password = "s3cret"};
+  const Case cases[] = {
+      {"dropped in DATA", {}, {}, "The server closed the connection during DATA"},
+      {"closed at once", {"--close-at", "greeting"}, {},
+       "The server closed the connection before its greeting"},
+      {"closed at EHLO", {"--close-at", "EHLO"}, {}, "The server closed the connection during EHLO"},
+      {"closed at MAIL", {"--close-at", "MAIL"}, {},
+       "The server closed the connection during MAIL FROM"},
+      {"closed at RCPT", {"--close-at", "RCPT"}, {},
+       "The server closed the connection during RCPT TO"},
+      {"closed at the end of the data", {"--close-at", "END"}, {},
+       "The server closed the connection during DATA"},
+      {"login challenged without end", {"--endless-auth"}, login,
+       "The server never accepted the login (its last reply: 334 UGFzc3dvcmQ6)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Delivery delivery = c.delivery;
+    std::unique_ptr<SmtpServer> real_server;
+    std::unique_ptr<ScriptedSmtpServer> scripted_server;
+    if (c.script.empty()) {
+      real_server = std::make_unique<SmtpServer>(SmtpServerOptions{.drop_in_data = true});
+      ASSERT_TRUE(real_server->Start()) << real_server->Error();
+      delivery.port = real_server->Port();
+    } else {
+      scripted_server = std::make_unique<ScriptedSmtpServer>(c.script);
+      ASSERT_TRUE(scripted_server->Start()) << scripted_server->Error();
+      delivery.port = scripted_server->Port();
+    }
+    messaging::Status sent = MailFor(delivery)->Send();
+    EXPECT_FALSE(sent.ok());
+    EXPECT_EQ(sent.description(), c.description);
+  }
+
+  messaging_test::LoopbackSocket silent(true);  // accepts, never greets
   messaging::Status sent = MailFor({.port = silent.Port(), .timeout = 1})->Send();
-  EXPECT_FALSE(sent.ok());
-  EXPECT_NE(sent.description().find("time"), std::string::npos) << sent.description();
+  EXPECT_EQ(sent.description(), "The server sent no greeting within 1 second");
 }
 
 TEST(Delivery, MessagesThatCannotBeSent) {

@@ -1,0 +1,54 @@
+// Follows one SMTP exchange of libcurl: which step the client is at, whether the server still owes
+// a reply, and the connection's socket. It serves two ends:
+//   - a connection whose server stopped answering is given up at once: a QUIT sent while an
+//     earlier command still waits for its reply is not waited for (the server would have to
+//     answer that command first), and a failed transfer leaves no such connection behind;
+//   - a failure is described by what happened at which step ("The server closed the connection
+//     during DATA") instead of by the transfer library's inner workings.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <string>
+
+namespace messaging {
+
+class SmtpExchange {
+public:
+    enum class Step { Greeting, Ehlo, StartTls, Auth, Mail, Rcpt, Data, Message, Quit, Other };
+
+    // Installs the observers (debug, socket creation and closing) on the handle. The exchange
+    // must outlive the handle.
+    void Attach(CURL* handle);
+
+    // Shuts the connection down, so that nothing more is sent or waited for on it.
+    void GiveUp();
+
+    Step CurrentStep() const { return step_; }
+    // The server owes a reply: to the step's command, its greeting, or the end of the data.
+    bool AwaitingReply() const { return awaiting_; }
+    bool LoginTried() const { return login_tried_; }
+    // The last complete reply line, e.g. "334 UGFzc3dvcmQ6"; empty before the first.
+    const std::string& LastReply() const { return last_reply_; }
+
+    // "The server did not answer MAIL FROM within 30 seconds", and the like.
+    std::string TimeOutText(std::int32_t seconds) const;
+    // "The server closed the connection during DATA", and the like.
+    std::string ClosedText() const;
+
+private:
+    static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
+    static int OnSocket(void* self, curl_socket_t socket, curlsocktype purpose);
+    static int OnClose(void* self, curl_socket_t socket);
+    void Sent(std::string line);
+    void Received(std::string line);
+
+    curl_socket_t socket_ = CURL_SOCKET_BAD;
+    Step step_ = Step::Greeting;
+    bool awaiting_ = false;
+    bool login_tried_ = false;
+    std::string last_reply_;
+};
+
+}  // namespace messaging
