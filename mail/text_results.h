@@ -28,6 +28,7 @@ inline void CopyToCallerBuffer(char* buffer, size_t capacity, std::string_view t
 template <size_t N>
 struct ResultText {
     static_assert(N > 0);
+    static constexpr size_t kCapacity = N;
     char text[N] = {};
 
     // Copies at most N - 1 bytes of `value`, stopping early after a zero byte.

@@ -24,12 +24,26 @@ bool NamesExistingFile(std::string_view path) {
     return platform::FileExists(std::string(path));
 }
 
-// The whole file, read unshared; empty when another holds it open or it cannot be read.
-std::string ReadWholeUnshared(const std::string& path) {
+// KSREADUCODEFILE's result holds at most 65535 characters. Every UTF-16 unit, and every pair of
+// units that makes one character, gives at least one byte of ANSI text, so the file's first
+// 2 * 65535 units always hold all that the result can show; the rest of the file is never read.
+constexpr size_t kUnicodeFileResultCapacity = decltype(unicode_file_result)::kCapacity - 1;
+constexpr size_t kUnicodeFileReadLimit = kUnicodeFileResultCapacity * 2 * sizeof(char16_t);
+
+// The file's first `limit` bytes at most, read unshared; empty when another holds it open or it
+// cannot be read. A short read keeps what was read.
+std::string ReadHeadUnshared(const std::string& path, size_t limit) {
     platform::ExclusiveFile file;
     std::string content;
     if (!file.Open(path, platform::OpenMode::Read)) return content;
-    if (file.Size() != 0) file.ReadAll(content);  // a short read keeps what was read
+    content.resize(limit);
+    size_t got = 0;
+    while (got < limit) {
+        const long read = file.Read(content.data() + got, limit - got);
+        if (read <= 0) break;
+        got += static_cast<size_t>(read);
+    }
+    content.resize(got);
     return content;
 }
 
@@ -53,7 +67,7 @@ KS_EXPORT const char* KSREADUCODEFILE(const char* path) {
     const std::string_view value = TextArg(path);
     if (!NamesExistingFile(value)) return nullptr;
     return unicode_file_result.SetFrom([&] {
-        const std::string content = ReadWholeUnshared(std::string(value));
+        const std::string content = ReadHeadUnshared(std::string(value), kUnicodeFileReadLimit);
         return kestrom::WideToAnsi(kestrom::WideFromBytes(content));
     });
 }

@@ -193,4 +193,29 @@ TEST_F(TextConversion, ReadUnicodeFileInTheRealLibrary) {
     EXPECT_EQ(lines, expected);
 }
 
+// KSREADUCODEFILE reads only the head of a file that its result can hold. Each file here is
+// followed by 8 GB of hole: reading the whole of it would take that much memory and time. Two
+// units that make one character (U+1F600) give one byte, so the head is twice the result's length
+// in units; the device /dev/zero, which never ends, is no file at all.
+TEST_F(TextConversion, ReadUnicodeFileReadsOnlyWhatItsResultCanHold) {
+    test_support::TempHome home;
+    const auto huge = [&](const char* name, const std::u16string& head) {
+        const std::string path = home.Root() + "/" + name;
+        EXPECT_TRUE(test_support::WriteFile(path, Utf16File(head)));
+        std::filesystem::resize_file(path, 8ull << 30);
+        return path;
+    };
+    std::u16string pairs;
+    for (int i = 0; i < 70000; ++i) pairs += u"\U0001F600";
+    const std::string letters = huge("letters.txt", std::u16string(70000, u'y'));
+    const std::string faces = huge("faces.txt", pairs);
+
+    const probe::Lines lines = probe::RunProbeOk(
+        home, {"KSREADUCODEFILE", letters, "KSREADUCODEFILE", faces, "KSREADUCODEFILE", "/dev/zero", "abandon"});
+    const probe::Lines expected = {{"KSREADUCODEFILE", std::string(65535, 'y')},
+                                   {"KSREADUCODEFILE", std::string(65535, '?')},
+                                   {"KSREADUCODEFILE", "@null"}};
+    EXPECT_EQ(lines, expected);
+}
+
 }  // namespace
