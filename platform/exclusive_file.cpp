@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -69,6 +70,18 @@ bool ExclusiveFile::Open(const std::string& path, OpenMode mode) {
     }
     fd_ = std::move(fd);
     error_ = OpenError::None;
+    return true;
+}
+
+bool ExclusiveFile::OpenWhenFree(const std::string& path, OpenMode mode, std::chrono::milliseconds limit) {
+    // Another opener holds such a file for one short write as a rule: a short pause between the
+    // tries finds it free soon after it was let go.
+    constexpr auto kPause = std::chrono::milliseconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!Open(path, mode)) {
+        if (error_ != OpenError::Held || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kPause);
+    }
     return true;
 }
 

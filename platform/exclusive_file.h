@@ -6,6 +6,7 @@
 // blocks, not even on a FIFO that has no writer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ public:
 
     // Opens and locks the file. On failure returns false and Error() tells why.
     bool Open(const std::string& path, OpenMode mode);
+    // The same, but a file held by another opener is tried again until it is free or `limit` has
+    // passed; then Error() is Held. Every other failure returns at once.
+    bool OpenWhenFree(const std::string& path, OpenMode mode, std::chrono::milliseconds limit);
     bool IsOpen() const { return fd_.Valid(); }
     OpenError Error() const { return error_; }
     void Close();

@@ -75,7 +75,7 @@ void AppendSentLogRecord(std::string_view sender, std::string_view recipient,
         FormatSentLogRecord(LocalDateTimeNow(), sender, recipient, subject, saved_copy, status);
     std::lock_guard<std::mutex> one_at_a_time(sent_log_lock);
     platform::ExclusiveFile file;
-    if (!file.Open(path, platform::OpenMode::OpenAlways)) return;
+    if (!file.OpenWhenFree(path, platform::OpenMode::OpenAlways, kSentLogWaitLimit)) return;
     if (!file.SeekEnd()) return;
     file.Write(record);
 }

@@ -11,18 +11,24 @@
 //   - reads SentLogFile under LibraryLock; empty: nothing is written;
 //   - takes the local date and time, then opens the file unshared (created when missing, content
 //     kept), writes the record at its end in one write and closes it again;
-//   - a file that cannot be opened (missing folder, held by another program, no permission)
-//     drops the record silently;
+//   - another program that shares the log (a second program using the library, a reader) holds
+//     it open for a moment now and then: the append waits for it, up to kSentLogWaitLimit;
+//   - a file that cannot be opened (missing folder, no permission, not a plain file, or still
+//     held by another program when the wait is over) drops the record silently;
 //   - the library's own appends are made one at a time under a lock that serves the sent log
 //     only; LibraryLock is never held while the file is open.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 #include "mail/send/local_time.h"
 
 namespace kestrom {
+
+// How long an append waits for a log that another program holds open.
+inline constexpr std::chrono::milliseconds kSentLogWaitLimit{5000};
 
 // The bytes of one record, CR LF included. Pure.
 [[nodiscard]] std::string FormatSentLogRecord(const LocalDateTime& when, std::string_view sender,

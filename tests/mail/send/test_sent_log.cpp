@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <thread>
 
 #include "mail/send/sent_log.h"
 #include "mail/state/shared_state.h"
 #include "platform/exclusive_file.h"
+#include "tests/mail/probe_runner.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -109,7 +112,26 @@ TEST_F(SentLogFile, AMissingFolderDropsTheRecordSilently) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
-TEST_F(SentLogFile, AFileHeldByAnotherOpenerLosesTheRecord) {
+// Another program that shares the log holds it for a moment: the append waits and writes.
+TEST_F(SentLogFile, AFileHeldForAMomentIsWaitedFor) {
+    const std::string path = folder.Join("sent.csv");
+    SetSentLogFile(path);
+    auto holder = std::make_unique<platform::FileHolder>(path);
+    ASSERT_TRUE(holder->Holding());
+    std::thread other_program([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.reset();
+    });
+    AppendSentLogRecord("a@x.org", "b@y.org", "waited", "", "Email Sent Successfully");
+    other_program.join();
+    const std::string content = test_support::ReadFile(path).value_or("");
+    EXPECT_NE(content.find("\"waited\""), std::string::npos) << content;
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 1);
+}
+
+// Held for longer than the wait, the log truly cannot be written: that record is lost, and the
+// next one, once the log is free, is written.
+TEST_F(SentLogFile, AFileHeldBeyondTheWaitLosesTheRecord) {
     const std::string path = folder.Join("sent.csv");
     SetSentLogFile(path);
     {
@@ -122,6 +144,52 @@ TEST_F(SentLogFile, AFileHeldByAnotherOpenerLosesTheRecord) {
     EXPECT_EQ(content.find("lost"), std::string::npos);
     EXPECT_NE(content.find("\"kept\""), std::string::npos);
     EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 1);
+}
+
+// Two programs that use the library share one sent log, each writing a record for every mail of
+// its list (here every record is rejected): no record of either is lost, none is mixed.
+TEST_F(SentLogFile, TwoProgramsSharingOneLogLoseNoRecord) {
+    constexpr int kEach = 1000;
+    const std::string log = folder.Join("shared.csv");
+    std::vector<std::string> lists;
+    for (const char* program : {"A", "B"}) {
+        std::string bytes;
+        for (int i = 0; i < kEach; ++i) {
+            bytes += "\"\",\"not an address\",\"\",\"\",\"" + std::string(program) + " " + std::to_string(i) +
+                     "\",\"b\",\"\"\r\n";
+        }
+        lists.push_back(folder.Join(std::string("list-") + program + ".csv"));
+        ASSERT_TRUE(test_support::WriteFile(lists.back(), bytes));
+    }
+    test_support::TempHome home_a, home_b;
+    std::vector<std::string> results(2);
+    auto program = [&](const test_support::TempHome& home, const std::string& list, std::string& result) {
+        const probe::Lines lines =
+            probe::RunProbeOk(home, {"threads", "fail", "KSSETMAILLOG", log, "KSSENDMAILFROMFILE", list, ""});
+        result = lines.size() == 3 ? lines[2].at(1) : "no result";
+    };
+    std::thread a(program, std::cref(home_a), lists[0], std::ref(results[0]));
+    std::thread b(program, std::cref(home_b), lists[1], std::ref(results[1]));
+    a.join();
+    b.join();
+    EXPECT_EQ(results, (std::vector<std::string>{"0", "0"}));
+
+    std::set<std::string> subjects;
+    size_t lines = 0;
+    const std::string content = test_support::ReadFile(log).value_or("");
+    for (size_t start = 0; start < content.size(); ++lines) {
+        const size_t end = content.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = content.substr(start, end - start);
+        const std::string head = ",\"\",\"not an address\",\"";
+        const size_t subject = line.find(head);
+        ASSERT_EQ(subject, 23u) << line;
+        const size_t first = subject + head.size();
+        subjects.insert(line.substr(first, line.find('"', first) - first));
+        start = end + 2;
+    }
+    EXPECT_EQ(lines, static_cast<size_t>(2 * kEach));
+    EXPECT_EQ(subjects.size(), static_cast<size_t>(2 * kEach));
 }
 
 TEST_F(SentLogFile, AppendersOnSeveralThreadsNeverLoseOrMixRecords) {
