@@ -1,12 +1,15 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace platform {
 
@@ -113,22 +116,54 @@ std::string ProgramFolder() {
     return exe.parent_path().string();
 }
 
+namespace {
+
+// The home that the account's entry in the password database names, looked up once: the entry
+// does not change while the process runs, and a library's unload at process exit must not depend
+// on a name service that may already have been shut down.
+std::string AccountHomeFolder() {
+    static const std::string home = [] {
+        const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+               buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+        }
+        if (found && found->pw_dir && IsAbsolutePath(found->pw_dir)) return std::string(found->pw_dir);
+        return std::string();
+    }();
+    return home;
+}
+
+}  // namespace
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    // A service or a scheduler may start a program without HOME: the account's own entry says
+    // where its home is.
+    return AccountHomeFolder();
+}
+
 std::string ConfigFolder() {
     std::string folder;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
         folder = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        folder = JoinPath(home && *home ? home : "/tmp", ".config");
+        const std::string home = HomeFolder();
+        if (home.empty()) return {};
+        folder = JoinPath(home, ".config");
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    return folder;
+    return FolderExists(folder) ? folder : std::string();
 }
 
 std::string ProfilePath(std::string_view name) {
     if (name.find('/') != std::string_view::npos) return std::string(name);
-    return JoinPath(ConfigFolder(), name);
+    const std::string folder = ConfigFolder();
+    return folder.empty() ? std::string() : JoinPath(folder, name);
 }
 
 }  // namespace platform

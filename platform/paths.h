@@ -33,10 +33,15 @@ std::vector<std::string> FindFilesIncludingDotFiles(std::string_view pattern);
 
 // The folder of the running program (/proc/self/exe).
 std::string ProgramFolder();
-// ${XDG_CONFIG_HOME:-$HOME/.config}, created when missing.
+// The user's home: HOME, or when HOME is not set the home that the account's entry in the
+// password database names. Empty when neither gives an absolute path.
+std::string HomeFolder();
+// ${XDG_CONFIG_HOME:-<home>/.config}, created when missing. Empty when there is no such folder:
+// no home at all (never a shared folder such as /tmp in its place, where another local user could
+// plant files first), or a folder that cannot be made.
 std::string ConfigFolder();
-// Where a profile (INI) file named by a bare name lives: ConfigFolder()/<name>. A name that is a
-// path already is returned unchanged.
+// Where a profile (INI) file named by a bare name lives: ConfigFolder()/<name>; empty when there
+// is no config folder. A name that is a path already is returned unchanged.
 std::string ProfilePath(std::string_view name);
 
 }  // namespace platform

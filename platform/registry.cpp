@@ -53,16 +53,22 @@ bool ReadWhole(const std::string& path, std::string& out) {
     return fd.Valid() && ReadToEnd(fd.Get(), out);
 }
 
+// Opens the key's lock file and waits for its lock; nothing when the file cannot be made.
+FileDescriptor TakeKeyLock(const std::string& folder, int operation) {
+    FileDescriptor fd = OpenFile(JoinPath(folder, kLockName), O_RDWR | O_CREAT, 0600);
+    if (fd.Valid()) {
+        while (::flock(fd.Get(), operation) != 0 && errno == EINTR) {
+        }
+    }
+    return fd;
+}
+
 // Holds the key's lock file for the length of one change, so that two writers of one key (in any
-// process) take turns.
+// process) take turns; nothing when the key object holds the lock for a group already.
 class KeyLock {
 public:
-    explicit KeyLock(const std::string& folder)
-        : fd_(OpenFile(JoinPath(folder, kLockName), O_RDWR | O_CREAT, 0600)) {
-        if (fd_.Valid()) {
-            while (::flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
+    KeyLock(const std::string& folder, bool held) {
+        if (!held) fd_ = TakeKeyLock(folder, LOCK_EX);
     }
 
 private:
@@ -71,9 +77,13 @@ private:
 
 }  // namespace
 
-std::string StoreFolder() { return JoinPath(ConfigFolder(), "registry"); }
+std::string StoreFolder() {
+    const std::string config = ConfigFolder();
+    return config.empty() ? std::string() : JoinPath(config, "registry");
+}
 
 KeyPtr CreateKey(Root root, std::string_view path) {
+    if (StoreFolder().empty()) return nullptr;
     const std::string folder = KeyFolder(root, path);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -83,9 +93,25 @@ KeyPtr CreateKey(Root root, std::string_view path) {
 }
 
 KeyPtr OpenKey(Root root, std::string_view path) {
+    if (StoreFolder().empty()) return nullptr;
     const std::string folder = KeyFolder(root, path);
     if (!FolderExists(folder)) return nullptr;
     return std::make_unique<Key>(folder);
+}
+
+Key::~Key() { Unlock(); }
+
+bool Key::Lock(KeyLockKind kind) {
+    Unlock();
+    const bool exclusive = kind == KeyLockKind::Exclusive;
+    group_lock_ = TakeKeyLock(folder_, exclusive ? LOCK_EX : LOCK_SH);
+    group_exclusive_ = exclusive && group_lock_.Valid();
+    return group_lock_.Valid();
+}
+
+void Key::Unlock() {
+    group_lock_.Reset();  // closing it lets the lock go
+    group_exclusive_ = false;
 }
 
 std::string Key::ValuePath(std::string_view name) const {
@@ -126,7 +152,7 @@ long Key::QueryValue(std::string_view name, uint32_t* type, char* data, uint32_t
 
 long Key::SetValue(std::string_view name, uint32_t type, const char* data, uint32_t size) {
     if (!FolderExists(folder_)) return ERROR_FILE_NOT_FOUND;
-    KeyLock lock(folder_);
+    KeyLock lock(folder_, group_exclusive_);
     const std::string target = ValuePath(name);
     std::string content = std::string(kHeader) + std::to_string(type) + "\n";
     if (data && size) content.append(data, size);
@@ -134,7 +160,7 @@ long Key::SetValue(std::string_view name, uint32_t type, const char* data, uint3
 }
 
 long Key::DeleteValue(std::string_view name) {
-    KeyLock lock(folder_);
+    KeyLock lock(folder_, group_exclusive_);
     if (::unlink(ValuePath(name).c_str()) != 0) {
         return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
     }

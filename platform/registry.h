@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace platform::registry {
 
 enum class Root { CurrentUser, LocalMachine };
@@ -32,7 +34,9 @@ inline constexpr uint32_t REG_DWORD = 4;
 class Key;
 using KeyPtr = std::unique_ptr<Key>;
 
-// The folder that holds the store's roots (for tests and tools).
+// The folder that holds the store's roots (for tests and tools). Empty when there is no config
+// folder (paths.h): then no key can be opened or created, every read finds nothing and every
+// write is refused.
 std::string StoreFolder();
 
 // Opens the key, creating it and its parents when missing (RegCreateKeyExA). Null on failure.
@@ -40,9 +44,25 @@ KeyPtr CreateKey(Root root, std::string_view path);
 // Opens an existing key (RegOpenKeyExA). Null when it does not exist.
 KeyPtr OpenKey(Root root, std::string_view path);
 
+// Several values of one key read or written as one unit: Lock(Exclusive) before a group of
+// changes, Lock(Shared) before a group of reads, so a reader in another process sees the whole of
+// one group of changes or none of it, never a blend of two. While a key object holds the lock
+// its own SetValue and DeleteValue do not take it again; other key objects of the same key, in
+// this process or another, wait for it. Unlock, or the key's end, lets it go. A key object that
+// holds the shared lock only reads: a change through it would wait for its own lock.
+enum class KeyLockKind { Shared, Exclusive };
+
 class Key {
 public:
     explicit Key(std::string folder) : folder_(std::move(folder)) {}
+    ~Key();
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+
+    // Waits for the key's lock. False when the lock file cannot be made (the calls then go on
+    // without it, one value at a time).
+    bool Lock(KeyLockKind kind);
+    void Unlock();
 
     // RegQueryValueExA: copies the data into `data` when it fits into *size bytes and sets *size to
     // the data's length. With `data` null only the length is reported. Data longer than *size gives
@@ -58,6 +78,8 @@ public:
 private:
     std::string ValuePath(std::string_view name) const;
     std::string folder_;
+    FileDescriptor group_lock_;  // the lock file while Lock holds it
+    bool group_exclusive_ = false;
 };
 
 }  // namespace platform::registry

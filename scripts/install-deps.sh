@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   googletest libgtest-dev
   python3 python3-aiosmtpd openssl
+  libnss-wrapper
   clang libclang-rt-14-dev
 )
 missing=()

@@ -100,6 +100,7 @@ Profile ReadProfile(const std::string& path) {
 }
 
 bool WriteProfile(const std::string& path, const Profile& profile) {
+    if (path.empty()) return false;  // no config folder to keep it in
     return platform::WriteFileAtomically(path, FormatProfile(profile), 0644).Ok();
 }
 

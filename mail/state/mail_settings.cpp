@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/registry.h"
@@ -50,13 +51,14 @@ const Field kStoredFields[] = {
 
 }  // namespace
 
-std::string RegReadSetting(std::string_view name) {
+namespace {
+
+// One value of an open settings key, as RegReadSetting describes it.
+std::string ReadSettingFrom(const reg::Key& key, std::string_view name) {
     if (name.empty()) return std::string();
-    const reg::KeyPtr key = OpenSettingsKey();
-    if (!key) return std::string();
     char buffer[kReadBufferSize] = {};
     uint32_t size = kReadBufferSize;
-    if (key->QueryValue(name, nullptr, buffer, &size) != reg::ERROR_SUCCESS) return std::string();
+    if (key.QueryValue(name, nullptr, buffer, &size) != reg::ERROR_SUCCESS) return std::string();
     const size_t length = std::min<size_t>(size, kReadBufferSize);
     const void* zero = std::memchr(buffer, 0, length);
     // 260 bytes without a zero among them are a text of 260 characters: too long to be read.
@@ -64,16 +66,29 @@ std::string RegReadSetting(std::string_view name) {
     return std::string(buffer, static_cast<const char*>(zero) - buffer);
 }
 
-void RegWriteSetting(std::string_view name, std::string_view text) {
+// Sets or deletes one value of an open settings key, as RegWriteSetting describes it.
+void WriteSettingTo(reg::Key& key, std::string_view name, std::string_view text) {
     if (name.empty()) return;
-    const reg::KeyPtr key = OpenSettingsKey();
-    if (!key) return;
     if (text.empty()) {
-        key->DeleteValue(name);
+        key.DeleteValue(name);
         return;
     }
     std::string data(text);
-    key->SetValue(name, reg::REG_SZ, data.c_str(), static_cast<uint32_t>(data.size() + 1));
+    key.SetValue(name, reg::REG_SZ, data.c_str(), static_cast<uint32_t>(data.size() + 1));
+}
+
+}  // namespace
+
+std::string RegReadSetting(std::string_view name) {
+    if (name.empty()) return std::string();
+    const reg::KeyPtr key = OpenSettingsKey();
+    return key ? ReadSettingFrom(*key, name) : std::string();
+}
+
+void RegWriteSetting(std::string_view name, std::string_view text) {
+    if (name.empty()) return;
+    const reg::KeyPtr key = OpenSettingsKey();
+    if (key) WriteSettingTo(*key, name, text);
 }
 
 std::string FormatStoredNumber(int32_t number) {
@@ -118,8 +133,11 @@ int32_t ParseStoredNumber(std::string_view text) {
 }
 
 void LoadSettings(MailSettings& settings) {
+    // Read as one unit: a program saving its settings meanwhile is seen whole or not at all.
+    const reg::KeyPtr key = OpenSettingsKey();
+    if (key) key->Lock(reg::KeyLockKind::Shared);
     for (const Field& field : kStoredFields) {
-        const std::string text = RegReadSetting(field.name);
+        const std::string text = key ? ReadSettingFrom(*key, field.name) : std::string();
         if (field.text) {
             settings.*field.text = text;
         } else {
@@ -127,19 +145,26 @@ void LoadSettings(MailSettings& settings) {
         }
     }
     if (settings.CodePage.empty()) settings.CodePage = kDefaultCodePage;
+    if (reg::StoreFolder().empty()) {
+        std::fputs("Kestrom: this account has no home folder; the mail settings are kept in memory only and "
+                   "are not stored\n",
+                   stderr);
+    }
 }
 
 void SaveSettings(MailSettings& settings) {
+    if (settings.CodePage.empty()) settings.CodePage = kDefaultCodePage;
+    // Written as one unit under the key's lock: two programs that save at once store one
+    // program's settings or the other's, never a blend of both.
+    const reg::KeyPtr key = OpenSettingsKey();
+    if (!key) return;
+    key->Lock(reg::KeyLockKind::Exclusive);
     for (const Field& field : kStoredFields) {
         if (field.number) {
-            RegWriteSetting(field.name, FormatStoredNumber(settings.*field.number));
-            continue;
+            WriteSettingTo(*key, field.name, FormatStoredNumber(settings.*field.number));
+        } else {
+            WriteSettingTo(*key, field.name, std::string_view(settings.*field.text).substr(0, kMaxStoredTextLength));
         }
-        if (field.text == &MailSettings::CodePage && settings.CodePage.empty()) {
-            settings.CodePage = kDefaultCodePage;
-        }
-        const std::string& text = settings.*field.text;
-        RegWriteSetting(field.name, std::string_view(text).substr(0, kMaxStoredTextLength));
     }
 }
 

@@ -10,6 +10,12 @@
 //     SaveSettings once at process detach. Both are called by the library entry only.
 //   - Registry failures are silent: a value that cannot be read takes its default, a value that
 //     cannot be written keeps what the store held.
+//   - The eighteen values are loaded as one unit and saved as one unit under the key's lock
+//     (platform::registry::Key::Lock): when two programs save at once the store ends with one
+//     program's settings or the other's, and a program that loads meanwhile reads one whole set,
+//     never a blend.
+//   - Without a home folder (no HOME, no home in the password database) there is no store: the
+//     settings live in memory only, and LoadSettings says so in one line on standard error.
 //   - Texts have no length limit in memory; what passes through the store is at most 259
 //     characters (RegReadSetting reads through a 260-byte buffer, SaveSettings cuts).
 //   - Numbers are stored as decimal text with one leading blank when zero or positive (" 25") and

@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include <filesystem>
+#include <map>
+#include <thread>
 
 #include "mail/state/mail_settings.h"
 #include "tests/mail/probe_runner.h"
@@ -229,6 +231,81 @@ TEST(StoredNumberFormat, WritesABlankBeforeZeroAndPositiveNumbers) {
     EXPECT_EQ(kestrom::FormatStoredNumber(-2147483647 - 1), "-2147483648");
     for (const int32_t n : {0, 1, -1, 25, 65535, -2147483647 - 1, 2147483647}) {
         EXPECT_EQ(kestrom::ParseStoredNumber(kestrom::FormatStoredNumber(n)), n);
+    }
+}
+
+// Every stored setting of one program, told apart by `tag`: what its commands set, what the store
+// then holds, and what a later load reads back.
+struct ProgramSettings {
+    Fields commands;
+    std::map<std::string, StoredValue> stored;
+    probe::Lines read_back;
+};
+
+ProgramSettings SettingsOf(const std::string& tag, int n) {
+    const std::string port = std::to_string(1000 + n), proxy_port = std::to_string(3000 + n);
+    const std::string number = std::to_string(n), ssl = std::to_string(n % 2);
+    ProgramSettings p;
+    p.commands = {"KSSETMAILSERVER",  "smtp-" + tag + ".example", port,
+                  "KSSETMAILSECURITY", "user-" + tag, "pw-" + tag, number, ssl,
+                  "KSSETMAILPROXY",   "proxy-" + tag + ".example", proxy_port,
+                  "KSSETMAILLOG",     "/logs/" + tag + ".csv",
+                  "KSSETFROMREPLYTO", "from-" + tag + "@example.org", "reply-" + tag + "@example.org",
+                  "KSSETSAVEFOLDER",  "copies-" + tag,
+                  "KSPOP3SETSERVER",  "pop-" + tag + ".example",
+                  "KSPOP3SETUSER",    "popuser-" + tag,
+                  "KSPOP3SETPASSWORD", "poppw-" + tag,
+                  "KSPOP3SETFOLDER",  "/attachments/" + tag,
+                  "KSSETCODEPAGE",    "charset-" + tag};
+    p.stored = {{"RemoteServer", Sz("smtp-" + tag + ".example")}, {"RemotePort", Sz(" " + port)},
+                {"UserId", Sz("user-" + tag)},                    {"Password", Sz("pw-" + tag)},
+                {"SecType", Sz(" " + number)},                    {"SSL", Sz(" " + ssl)},
+                {"ProxyName", Sz("proxy-" + tag + ".example")},   {"ProxyPort", Sz(" " + proxy_port)},
+                {"MailErrorDisplay", Sz(" 0")},                   {"SentLogFile", Sz("/logs/" + tag + ".csv")},
+                {"From", Sz("from-" + tag + "@example.org")},     {"ReplyTo", Sz("reply-" + tag + "@example.org")},
+                {"EmailFolder", Sz("copies-" + tag)},             {"POP3Server", Sz("pop-" + tag + ".example")},
+                {"POP3User", Sz("popuser-" + tag)},               {"POP3Password", Sz("poppw-" + tag)},
+                {"POP3Folder", Sz("/attachments/" + tag)},        {"CodePage", Sz("charset-" + tag)}};
+    p.read_back = {{"KSGETMAILSERVER", "1", "smtp-" + tag + ".example", port},
+                   {"KSGETMAILSECURITY", "1", "user-" + tag, "pw-" + tag, number, ssl},
+                   {"KSGETMAILPROXY", "1", "proxy-" + tag + ".example", proxy_port},
+                   {"KSGETFROMREPLYTO", "1", "from-" + tag + "@example.org", "reply-" + tag + "@example.org"},
+                   {"KSGETMAILLOG", "1", "/logs/" + tag + ".csv"},
+                   {"KSGETSAVEFOLDER", "1", "copies-" + tag},
+                   {"KSGETCODEPAGE", "charset-" + tag},
+                   {"KSPOP3GETSERVER", "pop-" + tag + ".example"},
+                   {"KSPOP3GETUSER", "popuser-" + tag},
+                   {"KSPOP3GETPASSWORD", "poppw-" + tag},
+                   {"KSPOP3GETFOLDER", "/attachments/" + tag}};
+    return p;
+}
+
+// Two programs that end at the same moment both store their settings; a third one starts
+// meanwhile. The store ends with one program's settings or the other's, never the server of one
+// with the port of the other, and the starting program loads one whole set.
+TEST(SettingsStore, TwoProgramsSavingAtOnceStoreOneSetOrTheOtherNeverABlend) {
+    test_support::TempHome home;
+    const ProgramSettings before = SettingsOf("before", 0), a = SettingsOf("a", 1), b = SettingsOf("b", 2);
+    RunProbeOk(home, before.commands);
+    ASSERT_EQ(StoredValues(home), before.stored);
+    constexpr int kRounds = 25;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        probe::Lines loaded;
+        Fields reader = kAllGetters;
+        reader.push_back("abandon");  // it saves nothing itself
+        std::thread program_a([&] { RunProbeOk(home, a.commands); });
+        std::thread program_b([&] { RunProbeOk(home, b.commands); });
+        std::thread program_c([&] { loaded = RunProbeOk(home, reader); });
+        program_a.join();
+        program_b.join();
+        program_c.join();
+
+        const auto stored = StoredValues(home);
+        EXPECT_TRUE(stored == a.stored || stored == b.stored) << "a blend of both programs' settings";
+        EXPECT_TRUE(loaded == before.read_back || loaded == a.read_back || loaded == b.read_back)
+            << "a program loaded a blend";
+        if (testing::Test::HasFailure()) break;
     }
 }
 
