@@ -131,7 +131,8 @@ std::string AccountHomeFolder() {
                buffer.size() < (1u << 20)) {
             buffer.resize(buffer.size() * 2);
         }
-        if (found && found->pw_dir && IsAbsolutePath(found->pw_dir)) return std::string(found->pw_dir);
+        if (found && found->pw_dir && IsAbsolutePath(found->pw_dir))
+            return std::string(found->pw_dir);
         return std::string();
     }();
     return home;

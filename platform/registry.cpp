@@ -99,7 +99,9 @@ KeyPtr OpenKey(Root root, std::string_view path) {
     return std::make_unique<Key>(folder);
 }
 
-Key::~Key() { Unlock(); }
+Key::~Key() {
+    Unlock();
+}
 
 bool Key::Lock(KeyLockKind kind) {
     Unlock();

@@ -146,9 +146,10 @@ void LoadSettings(MailSettings& settings) {
     }
     if (settings.CodePage.empty()) settings.CodePage = kDefaultCodePage;
     if (reg::StoreFolder().empty()) {
-        std::fputs("Kestrom: this account has no home folder; the mail settings are kept in memory only and "
-                   "are not stored\n",
-                   stderr);
+        std::fputs(
+            "Kestrom: this account has no home folder; the mail settings are kept in memory only "
+            "and are not stored\n",
+            stderr);
     }
 }
 
@@ -163,7 +164,8 @@ void SaveSettings(MailSettings& settings) {
         if (field.number) {
             WriteSettingTo(*key, field.name, FormatStoredNumber(settings.*field.number));
         } else {
-            WriteSettingTo(*key, field.name, std::string_view(settings.*field.text).substr(0, kMaxStoredTextLength));
+            WriteSettingTo(*key, field.name,
+                           std::string_view(settings.*field.text).substr(0, kMaxStoredTextLength));
         }
     }
 }

@@ -246,6 +246,7 @@ ProgramSettings SettingsOf(const std::string& tag, int n) {
     const std::string port = std::to_string(1000 + n), proxy_port = std::to_string(3000 + n);
     const std::string number = std::to_string(n), ssl = std::to_string(n % 2);
     ProgramSettings p;
+    // clang-format off
     p.commands = {"KSSETMAILSERVER",  "smtp-" + tag + ".example", port,
                   "KSSETMAILSECURITY", "user-" + tag, "pw-" + tag, number, ssl,
                   "KSSETMAILPROXY",   "proxy-" + tag + ".example", proxy_port,
@@ -277,6 +278,7 @@ ProgramSettings SettingsOf(const std::string& tag, int n) {
                    {"KSPOP3GETUSER", "popuser-" + tag},
                    {"KSPOP3GETPASSWORD", "poppw-" + tag},
                    {"KSPOP3GETFOLDER", "/attachments/" + tag}};
+    // clang-format on
     return p;
 }
 
