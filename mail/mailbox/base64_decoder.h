@@ -1,0 +1,24 @@
+// Base64Decode: the mail library's one base64 decoder, used for encoded words of header fields and
+// for the lines of base64 part bodies.
+//
+// Contract (pure, keeps no state, any thread):
+//   - Reads `text` from its first character up to its end or its first zero byte, as a C text.
+//   - CR and LF are skipped wherever they stand. "A"-"Z", "a"-"z", "0"-"9", "+" and "/" give their
+//     6-bit values, "=" is the pad; any other character (a blank or a tab too) ends the decoding.
+//   - Values are taken four at a time. A full group gives three bytes. A group whose third
+//     character is "=" gives its first byte, one whose fourth is "=" its first two; either ends the
+//     decoding. A group with "=" in its first or second place is malformed: it gives nothing and
+//     ends the decoding.
+//   - The characters of an unfinished last group give nothing.
+//   - Never fails: text with nothing decodable gives no bytes. The result may hold zero bytes.
+//   - Two passes: the first counts the output, which is then allocated once at exactly that size.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrom {
+
+[[nodiscard]] std::string Base64Decode(std::string_view text);
+
+}  // namespace kestrom
