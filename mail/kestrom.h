@@ -161,3 +161,48 @@ KS_EXPORT const char* KSANSITOUTF8(const char* text);
 // Null when the path names no existing file; an empty text when the file cannot be opened
 // (another holds it open) or is empty.
 KS_EXPORT const char* KSREADUCODEFILE(const char* path);
+
+// ---------------------------------------------------------------------------------------------
+// Mailbox family (mail/mailbox/): one POP3 session per process and one loaded message.
+// POP3 here is plain TCP (no TLS). Call these from one thread at a time. They report by their
+// result only: no status text, no message box. Every wait for the server is bounded by 10 s, the
+// connection attempt included. A server that has closed the connection ends the session, so a
+// new connect can follow.
+// ---------------------------------------------------------------------------------------------
+
+// Opens the session and logs in. Empty arguments take the stored POP3Server, POP3User and
+// POP3Password, the user and password then the SMTP account's. The server is a host or
+// "host:port"; without a port number (or with 0) the "pop3" service's port (110) is used.
+// 0: open; -1: no server, user or password, or no network; -2: a session is open already (it is
+// left as it is); -3: the host cannot be resolved, the port is beyond 65535, or the connection
+// cannot be made within 10 s; -4: the greeting is not "+OK", or USER is answered with neither
+// "+OK" nor "-ERR"; -5: USER failed; -6: PASS failed or was not accepted.
+KS_EXPORT int32_t KSPOP3CONNECT(const char* server, const char* user, const char* password);
+// Sends QUIT (the server then removes the messages marked for deletion). 0: closed; -1: no
+// session; -2: QUIT failed, -3: not accepted, in both cases the session stays open unless the
+// server had closed the connection.
+KS_EXPORT int32_t KSPOP3DISCONNECT(void);
+// Marks message `number` for deletion. 0: marked; -1: no session; -2: failed; -3: not accepted.
+KS_EXPORT int32_t KSPOP3DELETE(int32_t number);
+// The number of messages (from STAT). -1: no session or STAT failed; -2: not accepted.
+KS_EXPORT int32_t KSPOP3COUNT(void);
+// The size of message `number` as the server states it (from LIST). -1: no session; -2: failed;
+// -3: not accepted.
+KS_EXPORT int32_t KSPOP3SIZE(int32_t number);
+// Loads the header block of message `number` (TOP n 0) as the header lines: the number of lines,
+// its closing empty line included (at most 32767 are kept). -1: no session; -2: TOP failed;
+// -3: not accepted, or the reply broke off (the lines received so far stay loaded).
+KS_EXPORT int32_t KSPOP3LOADHEADER(int32_t number);
+// Loads the whole of message `number` (RETR n) as the message lines, with its MIME boundaries and
+// part starts; the header lines stay as they are. 0: loaded; -1: no session; -2: RETR failed;
+// -3: not accepted; -4: the reply broke off (the lines received so far stay loaded).
+KS_EXPORT int32_t KSPOP3LOADEMAIL(int32_t number);
+// A field of the loaded header lines: the rest of the first line that begins with the field name
+// and its colon (any letter case), the blank after the colon included, with an encoded word at
+// its start decoded, at most 259 characters up to a zero byte. Null when there is no header, no
+// such line, or the value is empty.
+KS_EXPORT const char* KSPOP3GETDATE(void);
+KS_EXPORT const char* KSPOP3GETFROM(void);
+KS_EXPORT const char* KSPOP3GETSUBJECT(void);
+KS_EXPORT const char* KSPOP3GETRETURNPATH(void);
+KS_EXPORT const char* KSPOP3GETMESSAGEID(void);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/mailbox/pop3_line_buffer.h"
+#include "mail/state/pop3_line_buffer.h"
 
 namespace {
 

@@ -117,6 +117,32 @@ void AddSendCommands(std::map<std::string, Command>& commands) {
     };
 }
 
+// The mailbox: POP3 session, loading and header fields.
+void AddMailboxCommands(std::map<std::string, Command>& commands) {
+    commands["KSPOP3CONNECT"] = [](const char* name, Args& args) {
+        const char* server = args.Text();
+        const char* user = args.Text();
+        const char* password = args.Text();
+        Line(name).Add(KSPOP3CONNECT(server, user, password));
+    };
+    commands["KSPOP3DISCONNECT"] = NoArgs(KSPOP3DISCONNECT);
+    commands["KSPOP3COUNT"] = NoArgs(KSPOP3COUNT);
+    for (const auto& [command, function] :
+         {std::pair{"KSPOP3DELETE", KSPOP3DELETE}, std::pair{"KSPOP3SIZE", KSPOP3SIZE},
+          std::pair{"KSPOP3LOADHEADER", KSPOP3LOADHEADER},
+          std::pair{"KSPOP3LOADEMAIL", KSPOP3LOADEMAIL}}) {
+        commands[command] = [function](const char* name, Args& args) {
+            const int32_t number = args.Number();
+            Line(name).Add(function(number));
+        };
+    }
+    commands["KSPOP3GETDATE"] = GetText(KSPOP3GETDATE);
+    commands["KSPOP3GETFROM"] = GetText(KSPOP3GETFROM);
+    commands["KSPOP3GETSUBJECT"] = GetText(KSPOP3GETSUBJECT);
+    commands["KSPOP3GETRETURNPATH"] = GetText(KSPOP3GETRETURNPATH);
+    commands["KSPOP3GETMESSAGEID"] = GetText(KSPOP3GETMESSAGEID);
+}
+
 void AddOwnCommands(std::map<std::string, Command>& commands) {
     commands["waitidle"] = [](const char* name, Args& args) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(args.Number());
@@ -222,6 +248,7 @@ std::map<std::string, Command> Commands() {
         Line(name).AddText(found->second(found->second(text)));
     };
     AddSendCommands(commands);
+    AddMailboxCommands(commands);
     AddOwnCommands(commands);
     return commands;
 }

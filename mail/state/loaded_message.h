@@ -19,8 +19,9 @@
 // The header lines and the other four lists are loaded independently: a whole-message load
 // leaves the header lines as they are, so they need not belong to the same message.
 //
-// Not guarded by a lock: the mailbox functions are called from one thread at a time. The library
-// entry empties it at load (Clear); nothing else frees it before the process ends.
+// The library's one instance is TheLoadedMessage() (mailbox_state.h). It is not guarded by a
+// lock: the mailbox functions are called from one thread at a time. The library entry empties it
+// at load and at unload (Clear).
 //
 // Filling it:
 //   ClearMessage() before a whole-message load, then AppendMessageLine(line) for each line in
@@ -44,7 +45,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "mail/mailbox/line_store.h"
+#include "mail/state/line_store.h"
 
 namespace kestrom {
 

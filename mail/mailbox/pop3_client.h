@@ -1,0 +1,83 @@
+// The POP3 client: the line reader ReadPop3Reply, the command exchange, and every operation of the
+// mailbox functions on a Pop3Session and a LoadedMessage. The exported KSPOP3* functions call
+// these with the library's one session and loaded message (mail/state/mailbox_state.h); tests
+// call them with their own.
+//
+// Contract:
+//   - Every wait on the connection is bounded by kPop3WaitMs (10 s): each wait for data, each
+//     wait for the connection to take more of a command, and the connection attempt itself (the
+//     host's look-up and the connect each give up after it).
+//   - ReadPop3Reply delivers the next line (without LF, every CR dropped, at most 65536 bytes,
+//     the rest of a longer line being the next line) with its conditions: unreadable (nothing of
+//     the line arrived within the wait, or a receive failed; the line is empty), error (the line
+//     begins with "-ERR" in any case), closed (the server has closed the connection; the line is
+//     what had arrived of it). A wait that runs out after part of a line arrived delivers that
+//     part as the line. The line's text stays valid until the next read on the session.
+//   - The exchange sends the command with CR LF and judges the status line: Failed (not sent
+//     whole, unreadable, or "-ERR"), Accepted ("+OK" in exactly this case), NotAccepted (else).
+//   - Results are those of the exported functions (kestrom.h, POP3 family). A server found to
+//     have closed the connection closes the session at the end of the call (Pop3Session).
+//   - Nothing here takes LibraryLock, shows a message or sets the status text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrom {
+
+struct LoadedMessage;
+struct Pop3Session;
+
+inline constexpr int kPop3WaitMs = 10000;
+
+struct Pop3Reply {
+    std::string_view line;
+    bool unreadable = false;
+    bool error = false;
+    bool closed = false;
+};
+[[nodiscard]] Pop3Reply ReadPop3Reply(Pop3Session& session);
+
+enum class Pop3Outcome { Failed, NotAccepted, Accepted };
+struct Pop3Exchange {
+    Pop3Outcome outcome = Pop3Outcome::Failed;
+    std::string status;  // the status line
+};
+[[nodiscard]] Pop3Exchange ExchangePop3Command(Pop3Session& session, std::string_view command);
+
+// The account values stored in the settings, as the connect reads them.
+struct Pop3StoredAccount {
+    std::string server;         // POP3Server
+    std::string user;           // POP3User
+    std::string password;       // POP3Password
+    std::string smtp_user;      // UserId, the fall-back for the user
+    std::string smtp_password;  // Password, the fall-back for the password
+};
+// The server, user and password a connect uses: each argument when it is not empty, else its
+// stored value, else (user and password only) the SMTP account's. Nothing when one is empty.
+struct Pop3Login {
+    std::string server;
+    std::string user;
+    std::string password;
+};
+[[nodiscard]] std::optional<Pop3Login> ChoosePop3Login(std::string_view server,
+                                                       std::string_view user,
+                                                       std::string_view password,
+                                                       const Pop3StoredAccount& stored);
+
+// Returns the platform's network flags (0: no network).
+using NetworkCheck = std::function<uint32_t()>;
+
+int32_t Pop3Connect(Pop3Session& session, const std::optional<Pop3Login>& login,
+                    const NetworkCheck& network_is_alive);
+int32_t Pop3Disconnect(Pop3Session& session);
+int32_t Pop3Delete(Pop3Session& session, int32_t number);
+int32_t Pop3Count(Pop3Session& session);
+int32_t Pop3Size(Pop3Session& session, int32_t number);
+int32_t Pop3LoadHeader(Pop3Session& session, LoadedMessage& message, int32_t number);
+int32_t Pop3LoadEmail(Pop3Session& session, LoadedMessage& message, int32_t number);
+
+}  // namespace kestrom

@@ -1,0 +1,24 @@
+// The mailbox reader's process-wide state: the one POP3 session (pop3_session.h) and the one
+// loaded message (loaded_message.h).
+//
+// Contract:
+//   - Unlike the rest of the shared state, neither is guarded by LibraryLock: a POP3 command
+//     waits up to 10 s for the server and a message load takes as long as the message, and the
+//     lock is only ever held for short steps. The mailbox functions are called from one thread
+//     at a time (the library's callers keep to that); they take LibraryLock only to copy the
+//     account values out of MailSettings.
+//   - Both are made on first use and live until the process ends, so the library's unload step
+//     can still close the session whatever else has been destroyed. The entry empties the
+//     loaded message at load (ResetLoadedMessageAtAttach) and, after closing the session, again
+//     at unload to give its memory back.
+#pragma once
+
+namespace kestrom {
+
+struct LoadedMessage;
+struct Pop3Session;
+
+[[nodiscard]] Pop3Session& ThePop3Session();
+[[nodiscard]] LoadedMessage& TheLoadedMessage();
+
+}  // namespace kestrom
