@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev
   python3 python3-aiosmtpd openssl
   libnss-wrapper
+  dovecot-core dovecot-pop3d netbase
   clang libclang-rt-14-dev
 )
 missing=()

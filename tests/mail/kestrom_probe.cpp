@@ -127,10 +127,13 @@ void AddMailboxCommands(std::map<std::string, Command>& commands) {
     };
     commands["KSPOP3DISCONNECT"] = NoArgs(KSPOP3DISCONNECT);
     commands["KSPOP3COUNT"] = NoArgs(KSPOP3COUNT);
-    for (const auto& [command, function] :
-         {std::pair{"KSPOP3DELETE", KSPOP3DELETE}, std::pair{"KSPOP3SIZE", KSPOP3SIZE},
-          std::pair{"KSPOP3LOADHEADER", KSPOP3LOADHEADER},
-          std::pair{"KSPOP3LOADEMAIL", KSPOP3LOADEMAIL}}) {
+    using NumberFunction = int32_t (*)(int32_t);
+    const std::pair<const char*, NumberFunction> with_number[] = {
+        {"KSPOP3DELETE", KSPOP3DELETE},
+        {"KSPOP3SIZE", KSPOP3SIZE},
+        {"KSPOP3LOADHEADER", KSPOP3LOADHEADER},
+        {"KSPOP3LOADEMAIL", KSPOP3LOADEMAIL}};
+    for (const auto& [command, function] : with_number) {
         commands[command] = [function](const char* name, Args& args) {
             const int32_t number = args.Number();
             Line(name).Add(function(number));
