@@ -1,0 +1,278 @@
+// The procedures `import` and `testimport`: a small progress window each, in whose opening the
+// run does its work (import/customer_import.h); the framework's pass over the working copy follows
+// on the window's timer and closes the window at the end ("No Records" when it holds no line).
+#include <chrono>
+#include <cstdint>
+
+#include "framework/report/process_class.h"
+#include "framework/report/report_manager.h"
+#include "framework/window/message_box_qt.h"
+#include "framework/window/window.h"
+#include "import/customer_import.h"
+#include "import/import_variables.h"
+#include "import/procedures.h"
+#include "startup/program_startup.h"
+
+namespace {
+
+using namespace window;
+
+enum : int32_t {
+    STRING4_CTL = 1,
+    COUNT_CTL,
+    PROGRESS_THERMOMETER_CTL,
+    PROGRESS_USERSTRING_CTL,
+    PROGRESS_PCTTEXT_CTL,
+    PROGRESS_CANCEL_CTL,
+};
+
+// The import's window: the count of lines read; the framework's progress controls are hidden.
+constexpr ControlDef kImportControls[] = {
+    {.feq = STRING4_CTL,
+     .kind = ControlKind::String,
+     .label = "?STRING4",
+     .x = 19,
+     .y = 9,
+     .text = "Importing Record"},
+    {.feq = COUNT_CTL,
+     .kind = ControlKind::String,
+     .label = "?COUNT",
+     .x = 27,
+     .y = 23,
+     .w = 60,
+     .h = 10,
+     .picture = "n-14"},
+    {.feq = PROGRESS_THERMOMETER_CTL,
+     .kind = ControlKind::Progress,
+     .label = "?PROGRESS:THERMOMETER",
+     .x = 24,
+     .y = 41,
+     .w = 111,
+     .h = 12,
+     .flags = HIDE},
+    {.feq = PROGRESS_USERSTRING_CTL,
+     .kind = ControlKind::String,
+     .label = "?PROGRESS:USERSTRING",
+     .x = 0,
+     .y = 3,
+     .w = 141,
+     .h = 10,
+     .flags = HIDE | CENTER},
+    {.feq = PROGRESS_PCTTEXT_CTL,
+     .kind = ControlKind::String,
+     .label = "?PROGRESS:PCTTEXT",
+     .x = 0,
+     .y = 30,
+     .w = 141,
+     .h = 10,
+     .flags = HIDE | CENTER},
+    {.feq = PROGRESS_CANCEL_CTL,
+     .kind = ControlKind::Button,
+     .label = "?PROGRESS:CANCEL",
+     .x = 46,
+     .y = 42,
+     .w = 49,
+     .h = 15,
+     .text = "Cancel",
+     .flags = HIDE | FLAT,
+     .icon = "WACANCEL.ICO",
+     .tip = "Cancel Process",
+     .message = "Cancel Process"},
+};
+constexpr WindowDef kImportWindow{.caption = "TVX Import Process",
+                                  .w = 142,
+                                  .h = 59,
+                                  .icon = "import.ico",
+                                  .controls = kImportControls};
+
+// The trial's window shows the framework's progress controls.
+constexpr ControlDef kTrialControls[] = {
+    {.feq = PROGRESS_THERMOMETER_CTL,
+     .kind = ControlKind::Progress,
+     .label = "?PROGRESS:THERMOMETER",
+     .x = 15,
+     .y = 15,
+     .w = 111,
+     .h = 12},
+    {.feq = PROGRESS_USERSTRING_CTL,
+     .kind = ControlKind::String,
+     .label = "?PROGRESS:USERSTRING",
+     .x = 0,
+     .y = 3,
+     .w = 141,
+     .h = 10,
+     .flags = CENTER},
+    {.feq = PROGRESS_PCTTEXT_CTL,
+     .kind = ControlKind::String,
+     .label = "?PROGRESS:PCTTEXT",
+     .x = 0,
+     .y = 30,
+     .w = 141,
+     .h = 10,
+     .flags = CENTER},
+    {.feq = PROGRESS_CANCEL_CTL,
+     .kind = ControlKind::Button,
+     .label = "?PROGRESS:CANCEL",
+     .x = 46,
+     .y = 42,
+     .w = 49,
+     .h = 15,
+     .text = "Cancel",
+     .flags = FLAT,
+     .icon = "WACANCEL.ICO",
+     .tip = "Cancel Process",
+     .message = "Cancel Process"},
+};
+constexpr WindowDef kTrialWindow{.caption = "TVX Import Process",
+                                 .w = 142,
+                                 .h = 59,
+                                 .icon = "import.ico",
+                                 .controls = kTrialControls};
+
+// How often the growing count is shown: every line would cost more than the line itself, and
+// the eye sees no difference.
+constexpr auto kCountInterval = std::chrono::milliseconds(20);
+
+// What both runs share: the opening, the closing, and how a run that stopped tells the user.
+class RunWindow : public framework::REPORTMANAGER {
+public:
+    RunWindow(const char* procedure, Window& window, framework::PROCESSCLASS& process,
+              uint8_t& thermometer)
+        : window_(window), procedure_(procedure), process_(process), thermometer_(thermometer) {}
+
+    uint8_t INIT() override {
+        GLOBALERRORS.SETPROCEDURENAME(procedure_);
+        REQUEST = framework::GLOBALREQUEST;
+        const uint8_t level = REPORTMANAGER::INIT();
+        if (level != framework::LEVEL_BENIGN) return level;
+        framework::GLOBALREQUEST = 0;
+        framework::GLOBALRESPONSE = 0;
+        loadmere::OpenImportTables();
+        tables_open_ = true;
+        OPEN(window_);
+        window_.SetTimer(10);
+        process_.INIT(DOS, RELATE_DOS, PROGRESS_PCTTEXT_CTL, thermometer_, 0);
+        window_.SetCaption("Processing Records");
+        window_.SetText(PROGRESS_PCTTEXT_CTL, "0% Completed");
+        ADDITEM(process_);
+        window_.SetText(PROGRESS_USERSTRING_CTL, "");
+        ADDCLOSECONTROL(PROGRESS_CANCEL_CTL, framework::REQUESTCANCELLED);
+        DOS.Send("QUICKSCAN=on");
+        SETALERTS();
+        return framework::LEVEL_BENIGN;
+    }
+
+    uint8_t KILL() override {
+        const uint8_t level = REPORTMANAGER::KILL();
+        if (level != framework::LEVEL_BENIGN) return level;
+        if (tables_open_) loadmere::CloseImportTables();
+        tables_open_ = false;
+        GLOBALERRORS.SETPROCEDURENAME();
+        return level;
+    }
+
+    uint8_t TAKEWINDOWEVENT() override {
+        if (framework::EVENT() == EventCode::OpenWindow && !ran_) {
+            ran_ = true;
+            if (!Run()) {
+                // Nothing to go through: the window closes without the framework's pass.
+                POST(EventCode::CloseWindow);
+                return WINDOWMANAGER::TAKEWINDOWEVENT();
+            }
+        }
+        return REPORTMANAGER::TAKEWINDOWEVENT();
+    }
+
+protected:
+    // The run's work; false when the window is to close at once.
+    virtual bool Run() = 0;
+
+    bool Stopped(loadmere::ImportStop stop, const std::string& reason, bool trial) {
+        if (stop == loadmere::ImportStop::None) return false;
+        framework::MESSAGE(loadmere::StopMessage(stop, reason, trial), "Import Data",
+                           platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return true;
+    }
+
+    Window& window_;
+
+private:
+    const char* procedure_;
+    framework::PROCESSCLASS& process_;
+    uint8_t& thermometer_;
+    bool tables_open_ = false;
+    bool ran_ = false;
+};
+
+class ImportWindow : public RunWindow {
+public:
+    ImportWindow(Window& window, framework::PROCESSCLASS& process, uint8_t& thermometer,
+                 int32_t& count)
+        : RunWindow("import", window, process, thermometer), COUNT(count) {}
+
+protected:
+    bool Run() override {
+        const int answer =
+            framework::MESSAGE("Yes to Start IMPORT or No for CANCEL", "Import Data: Are You Sure?",
+                               platform::MB_YESNO | platform::MB_ICONEXCLAMATION |
+                                   platform::MB_DEFBUTTON2 | platform::MB_SYSTEMMODAL);
+        if (answer != platform::IDYES) return false;
+        const char delimiter = loadmere::ImportDelimiter(DELIMITED.bytes[0]);
+        auto shown = std::chrono::steady_clock::now() - kCountInterval;
+        const loadmere::ImportResult result =
+            loadmere::ImportCustomers(delimiter, [&](int32_t count) {
+                COUNT = count;
+                const auto now = std::chrono::steady_clock::now();
+                if (count == 0 || now - shown >= kCountInterval) {
+                    window_.DISPLAY(COUNT_CTL);
+                    shown = now;
+                }
+            });
+        window_.DISPLAY(COUNT_CTL);
+        return !Stopped(result.stop, result.reason, false);
+    }
+
+private:
+    int32_t& COUNT;
+};
+
+class TrialWindow : public RunWindow {
+public:
+    TrialWindow(Window& window, framework::PROCESSCLASS& process, uint8_t& thermometer)
+        : RunWindow("testimport", window, process, thermometer) {}
+
+protected:
+    bool Run() override {
+        const loadmere::TrialResult result =
+            loadmere::TrialImport(loadmere::ImportDelimiter(DELIMITED.bytes[0]));
+        return !Stopped(result.stop, result.reason, true);
+    }
+};
+
+}  // namespace
+
+void import() {
+    int32_t COUNT = 0;
+    uint8_t PROGRESS_THERMOMETER = 0;
+    Window progress_window(kImportWindow);
+    progress_window.SetUse(COUNT_CTL, UseLong(COUNT));
+    progress_window.SetUse(PROGRESS_THERMOMETER_CTL, UseByte(PROGRESS_THERMOMETER));
+    {
+        framework::PROCESSCLASS THISPROCESS;
+        ImportWindow THISWINDOW(progress_window, THISPROCESS, PROGRESS_THERMOMETER, COUNT);
+        framework::GLOBALRESPONSE = THISWINDOW.RUN();
+    }
+    progress_window.CLOSE();
+}
+
+void testimport() {
+    uint8_t PROGRESS_THERMOMETER = 0;
+    Window progress_window(kTrialWindow);
+    progress_window.SetUse(PROGRESS_THERMOMETER_CTL, UseByte(PROGRESS_THERMOMETER));
+    {
+        framework::PROCESSCLASS THISPROCESS;
+        TrialWindow THISWINDOW(progress_window, THISPROCESS, PROGRESS_THERMOMETER);
+        framework::GLOBALRESPONSE = THISWINDOW.RUN();
+    }
+    progress_window.CLOSE();
+}

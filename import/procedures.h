@@ -1,0 +1,21 @@
+// Loadmere's procedures. Each one runs a window on the thread it is started on and returns when
+// the window has closed.
+//   Main        the application frame, on the program's first thread
+//   configform  the Import Tool, started by the frame on a thread of its own
+//   import      the customer import, started by the Import Tool on a thread of its own
+//   testimport  the trial import, started by the Import Tool on a thread of its own
+#pragma once
+
+#include <cstddef>
+
+void Main();
+void configform();
+void import();
+void testimport();
+
+namespace loadmere {
+
+// Stack size of every thread the program starts.
+inline constexpr size_t kThreadStack = 50000;
+
+}  // namespace loadmere
