@@ -68,7 +68,8 @@ UseBinding SampleZip() {
         });
 }
 
-// The Import Tool. Positions in dialog units of the window's font.
+// The Import Tool. Positions in dialog units of the window's font. The e-mail, phone, fax and type
+// strings are as wide as their pictures need.
 constexpr ControlDef kControls[] = {
     {.feq = CURRENTTAB_CTL,
      .kind = ControlKind::Sheet,
@@ -330,6 +331,8 @@ constexpr ControlDef kControls[] = {
      .label = "?EMAIL",
      .x = 371,
      .y = 40,
+     .w = 134,
+     .h = 9,
      .picture = "s45",
      .use = SampleText<45, &EMAIL>,
      .parent = TAB2_CTL},
@@ -345,6 +348,8 @@ constexpr ControlDef kControls[] = {
      .label = "?PHONE",
      .x = 371,
      .y = 50,
+     .w = 64,
+     .h = 9,
      .picture = "p(###) ###-####p",
      .use = SampleText<14, &PHONE>,
      .parent = TAB2_CTL},
@@ -360,6 +365,8 @@ constexpr ControlDef kControls[] = {
      .label = "?FAX",
      .x = 371,
      .y = 60,
+     .w = 64,
+     .h = 9,
      .picture = "p(###) ###-####p",
      .use = SampleText<14, &FAX>,
      .parent = TAB2_CTL},
@@ -375,6 +382,8 @@ constexpr ControlDef kControls[] = {
      .label = "?STATTYPE",
      .x = 371,
      .y = 70,
+     .w = 30,
+     .h = 9,
      .picture = "s5",
      .use = [] { return UseString(STATTYPE.bytes); },
      .parent = TAB2_CTL},

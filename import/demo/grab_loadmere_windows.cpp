@@ -1,0 +1,92 @@
+// Draws the pictures of Loadmere's frame and Import Tool for the README from the X server's
+// screen: runs Loadmere in a prepared demonstration folder (loadmere_demo_prepare), opens the
+// Import Tool, chooses "Pipe", runs "Test Import" and, once the trial has closed, takes the
+// screen's pixels of each window.
+//
+//   grab_loadmere_windows <frame.png> <import-tool.png>
+//
+// Run it in the demonstration folder with a home of its own, on an X server (for example
+// xvfb-run -a -s "-screen 0 1280x1024x24").
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "framework/window/automation.h"
+#include "framework/window/gui_thread.h"
+#include "import/procedures.h"
+#include "startup/program_startup.h"
+
+namespace {
+
+namespace automation = window::automation;
+
+// The screen's pixels where the top-level widget titled `caption` lies.
+bool GrabFromScreen(const std::string& caption, const std::string& path) {
+    bool saved = false;
+    window::GuiCall([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible() || widget->windowTitle().toStdString() != caption) continue;
+            widget->raise();
+            widget->activateWindow();
+            QScreen* screen = widget->screen();
+            const QRect frame = widget->frameGeometry();
+            const QPixmap pixels =
+                screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+            saved = pixels.save(QString::fromStdString(path));
+            break;
+        }
+    });
+    return saved;
+}
+
+void Settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+}
+
+bool User(const std::string& frame_picture, const std::string& tool_picture) {
+    const int32_t frame = automation::WaitForWindow("Tallyvane V2.00.2 Utilities", 1, 20000);
+    if (!frame) return false;
+    Settle();
+    const bool frame_saved = GrabFromScreen("Tallyvane V2.00.2 Utilities", frame_picture);
+    automation::Press(frame, "?BUTTON14");
+    const int32_t tool = automation::WaitForWindow("File Import for TVX Version 2.00.2", 0, 20000);
+    if (!tool) return false;
+    Settle();
+    automation::Press(tool, "?DELIMITED:RADIO2");
+    automation::Press(tool, "?BUTTON5");
+    const int32_t trial = automation::WaitForWindow("Processing Records", 0, 10000);
+    if (trial) automation::WaitForWindowClosed(trial, 20000);
+    automation::Activate(frame);
+    automation::Activate(tool);
+    Settle();
+    const bool tool_saved = GrabFromScreen("File Import for TVX Version 2.00.2", tool_picture);
+    automation::Press(tool, "?CANCEL");
+    automation::WaitForWindowClosed(tool);
+    automation::Press(frame, "?EXIT");
+    return frame_saved && tool_saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    bool grabbed = false;
+    std::thread user([&] { grabbed = User(argv[1], argv[2]); });
+    startup::RunProgram(
+        "Loadmere.INI",
+        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
+         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL,
+         DictionaryTable::DOS},
+        Main);
+    user.join();
+    std::printf(grabbed ? "saved %s and %s\n" : "no pictures (%s, %s)\n", argv[1], argv[2]);
+    return grabbed ? 0 : 1;
+}
