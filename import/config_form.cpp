@@ -485,7 +485,7 @@ uint8_t ThisWindow::INIT() {
     GLOBALERRORS.SETPROCEDURENAME("configform");
     REQUEST = framework::GLOBALREQUEST;
     const uint8_t level = WINDOWMANAGER::INIT();
-    if (level != framework::LEVEL_BENIGN) return level;
+    if (level != Level::Benign) return level;
     SETVCRREQUEST(framework::VCRREQUEST);
     framework::GLOBALREQUEST = 0;
     framework::GLOBALRESPONSE = 0;
@@ -510,12 +510,12 @@ uint8_t ThisWindow::INIT() {
     OPEN(window_);
     window_.Select(OPTION1_RADIO1);
     SETALERTS();
-    return framework::LEVEL_BENIGN;
+    return Level::Benign;
 }
 
 uint8_t ThisWindow::KILL() {
     const uint8_t level = WINDOWMANAGER::KILL();
-    if (level != framework::LEVEL_BENIGN) return level;
+    if (level != Level::Benign) return level;
     CloseTables();
     GLOBALERRORS.SETPROCEDURENAME();
     return level;

@@ -144,7 +144,7 @@ public:
         GLOBALERRORS.SETPROCEDURENAME(procedure_);
         REQUEST = framework::GLOBALREQUEST;
         const uint8_t level = REPORTMANAGER::INIT();
-        if (level != framework::LEVEL_BENIGN) return level;
+        if (level != Level::Benign) return level;
         framework::GLOBALREQUEST = 0;
         framework::GLOBALRESPONSE = 0;
         loadmere::OpenImportTables();
@@ -159,12 +159,12 @@ public:
         ADDCLOSECONTROL(PROGRESS_CANCEL_CTL, framework::REQUESTCANCELLED);
         DOS.Send("QUICKSCAN=on");
         SETALERTS();
-        return framework::LEVEL_BENIGN;
+        return Level::Benign;
     }
 
     uint8_t KILL() override {
         const uint8_t level = REPORTMANAGER::KILL();
-        if (level != framework::LEVEL_BENIGN) return level;
+        if (level != Level::Benign) return level;
         if (tables_open_) loadmere::CloseImportTables();
         tables_open_ = false;
         GLOBALERRORS.SETPROCEDURENAME();

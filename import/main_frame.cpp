@@ -326,18 +326,18 @@ public:
         GLOBALERRORS.SETPROCEDURENAME("Main");
         REQUEST = framework::GLOBALREQUEST;
         const uint8_t level = WINDOWMANAGER::INIT();
-        if (level != framework::LEVEL_BENIGN) return level;
+        if (level != Level::Benign) return level;
         SETVCRREQUEST(framework::VCRREQUEST);
         framework::GLOBALREQUEST = 0;
         framework::GLOBALRESPONSE = 0;
         OPEN(window_);
         SETALERTS();
-        return framework::LEVEL_BENIGN;
+        return Level::Benign;
     }
 
     uint8_t KILL() override {
         const uint8_t level = WINDOWMANAGER::KILL();
-        if (level == framework::LEVEL_BENIGN) GLOBALERRORS.SETPROCEDURENAME();
+        if (level == Level::Benign) GLOBALERRORS.SETPROCEDURENAME();
         return level;
     }
 
@@ -348,7 +348,7 @@ public:
             const int32_t active = framework::ACTIVEWINDOWTHREAD();
             if (active != 0 && active != framework::THREAD()) {
                 POST(EventCode::Accepted, field, active);
-                return framework::LEVEL_BENIGN;
+                return Level::Benign;
             }
         } else if (field == FILEIMPORTTOOL_CTL) {
             StartImportTool();

@@ -1,6 +1,7 @@
 // Loadmere's windows through the automation interface: the program runs as a child process with a
 // user thread (loadmere_with_user) in a working folder of its own, with Qt offscreen (or on the X
-// server that DISPLAY names, when the test runs there), and the tables are checked on disk.
+// server that DISPLAY names, when the run chose QT_QPA_PLATFORM=xcb), and the tables are checked
+// on disk.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,9 +31,10 @@ protected:
         argv.insert(argv.end(), scenario.begin(), scenario.end());
         std::vector<std::string> environment = home.Environment();
         environment.push_back("XDG_RUNTIME_DIR=" + std::string(XDG_RUNTIME_FOLDER));
-        if (std::getenv("DISPLAY") == nullptr || std::getenv("LOADMERE_TEST_ON_X") == nullptr) {
-            environment.push_back("QT_QPA_PLATFORM=offscreen");
-        }
+        // Offscreen, unless the run chose a real X server (QT_QPA_PLATFORM=xcb with a DISPLAY).
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        const bool on_x = platform && std::string(platform) == "xcb" && std::getenv("DISPLAY");
+        if (!on_x) environment.push_back("QT_QPA_PLATFORM=offscreen");
         const auto run = test_support::RunChild(argv, {.environment = environment,
                                                        .working_folder = folder.Path().string(),
                                                        .timeout_ms = 90000});
