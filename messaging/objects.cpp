@@ -11,13 +11,9 @@ namespace {
 
 std::atomic<int> failures_to_come[3];
 
-std::atomic<int>& FailuresFor(ObjectKind kind) {
-  return failures_to_come[static_cast<int>(kind)];
-}
-
 // Takes one planned failure for the kind, if any is left.
 bool PlannedFailure(ObjectKind kind) {
-  std::atomic<int>& left = FailuresFor(kind);
+  std::atomic<int>& left = PlannedCreationFailures(kind);
   int count = left.load();
   while (count > 0) {
     if (left.compare_exchange_weak(count, count - 1)) return true;
@@ -39,6 +35,10 @@ std::shared_ptr<T> Create(ObjectKind kind) {
 
 }  // namespace
 
+std::atomic<int>& PlannedCreationFailures(ObjectKind kind) {
+  return failures_to_come[static_cast<int>(kind)];
+}
+
 std::shared_ptr<Message> CreateMessage() { return Create<Message>(ObjectKind::Message); }
 
 std::shared_ptr<Configuration> CreateConfiguration() {
@@ -47,9 +47,4 @@ std::shared_ptr<Configuration> CreateConfiguration() {
 
 std::shared_ptr<Stream> CreateStream() { return Create<Stream>(ObjectKind::Stream); }
 
-namespace test_hooks {
-
-void FailNextCreations(ObjectKind kind, int count) { FailuresFor(kind).store(count > 0 ? count : 0); }
-
-}  // namespace test_hooks
 }  // namespace messaging

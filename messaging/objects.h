@@ -1,6 +1,7 @@
-// Creating the messaging objects, and the test hook that makes creation fail.
+// Creating the messaging objects.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "messaging/configuration.h"
@@ -17,11 +18,9 @@ std::shared_ptr<Stream> CreateStream();
 
 enum class ObjectKind { Message, Configuration, Stream };
 
-namespace test_hooks {
-// The next `count` creations of objects of that kind fail (return null); 0 cancels. Safe to call
-// from any thread. For tests only; visible outside the mail library so that tests of the library
-// can reach the copy inside it.
-__attribute__((visibility("default"))) void FailNextCreations(ObjectKind kind, int count);
-}  // namespace test_hooks
+// Creations of each kind still planned to fail, taken one by one by the Create functions. Nothing
+// in the library plans any; the tests' hook (tests/support/messaging_test_hooks.h), linked only
+// into test programs and a test build of the mail library, does.
+std::atomic<int>& PlannedCreationFailures(ObjectKind kind);
 
 }  // namespace messaging

@@ -7,6 +7,7 @@
 
 #include "messaging/messaging.h"
 #include "tests/messaging/messaging_test_files.h"
+#include "tests/support/messaging_test_hooks.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/exclusive_file.h"
 #include "platform/thread.h"
 #include "tests/mail/send/send_fixture.h"
+#include "tests/support/messaging_test_hooks.h"
 #include "tests/support/picture_server.h"
 
 using namespace send_test;

@@ -6,6 +6,7 @@
 #include "messaging/objects.h"
 #include "platform/thread.h"
 #include "tests/mail/send/send_fixture.h"
+#include "tests/support/messaging_test_hooks.h"
 
 using namespace send_test;
 using test_support::SmtpServer;

@@ -1,0 +1,59 @@
+// The mail library as a program that loads and unloads it at run time sees it: it exports its KS
+// functions and nothing else, and dlclose really unloads it, so its unload steps (the settings
+// stored) run at the dlclose, not only when the process ends.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// "name=value" lines, by name.
+std::map<std::string, std::string> Findings(const std::string& out) {
+    std::map<std::string, std::string> findings;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) findings[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return findings;
+}
+
+TEST(LibraryUnload, AProgramThatUnloadsTheLibraryHasItsSettingsStoredAtTheUnload) {
+    test_support::TempHome home;
+    const auto run =
+        test_support::RunChild({KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "smtp.unloaded.example"},
+                               {.environment = home.Environment(), .timeout_ms = 30000});
+    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n"
+                                 << run.err;
+    auto findings = Findings(run.out);
+    EXPECT_EQ(findings["mapped_while_open"], "1");
+    EXPECT_EQ(findings["mapped_after_close"], "0") << "dlclose left the library loaded";
+    EXPECT_EQ(findings["stored_after_close"], "smtp.unloaded.example");
+    EXPECT_EQ(findings["server_after_reload"], "smtp.unloaded.example:587");
+}
+
+// What another program can bind to: the KS functions only. No internal function, no test hook and
+// no C++ runtime symbol of the code compiled into the library.
+TEST(LibraryUnload, TheLibraryExportsItsKsFunctionsOnly) {
+    const auto nm =
+        test_support::RunChild({"/usr/bin/nm", "-D", "--defined-only", KESTROM_LIBRARY});
+    ASSERT_TRUE(nm.Succeeded()) << nm.err;
+    std::istringstream lines(nm.out);
+    std::string line;
+    int exported = 0;
+    while (std::getline(lines, line)) {
+        const std::string name = line.substr(line.rfind(' ') + 1);
+        EXPECT_EQ(name.rfind("KS", 0), 0u) << "exported: " << line;
+        ++exported;
+    }
+    EXPECT_GT(exported, 40);
+    EXPECT_NE(nm.out.find(" T KSSENDMAILFROMFILE\n"), std::string::npos);
+}
+
+}  // namespace
