@@ -114,6 +114,8 @@ void SmtpExchange::Sent(std::string line) {
         awaiting_ = true;
         return;
     }
+    // The end of the message data, should it be shown as a line, is still the message's.
+    if (step_ == Step::Message && (line == "." || line.empty())) return;
     const Step step = StepOf(line);
     if (step == Step::Quit && awaiting_) {
         // The server never answered the step before: it will not answer QUIT either.

@@ -46,7 +46,8 @@ TEST_F(SendFailures, ServerFailuresAreReportedWithTheComponentsText) {
     } cases[] = {
         {"closed port", {}, true, "onnect"},
         {"AUTH refused", {SmtpServerOptions::Mode::Plain, "", "", true}, false, "535"},
-        {"connection dropped in DATA", {SmtpServerOptions::Mode::Plain, "", "", false, true}, false, ""},
+        {"connection dropped in DATA", {SmtpServerOptions::Mode::Plain, "", "", false, true}, false,
+         "The server closed the connection during DATA"},
     };
     KSMAILERRORDISPLAY(1);
     for (const auto& c : cases) {
