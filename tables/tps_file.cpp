@@ -31,7 +31,11 @@ private:
     sqlite3_stmt* s_;
 };
 
-constexpr int kQuickScanBlock = 64;
+// Rows read ahead: with QUICKSCAN a fixed block; without it a block that starts small and
+// doubles while the reading goes on, used only while the file is unchanged.
+constexpr int kQuickScanBlock = 128;
+constexpr int kFirstBlock = 8;
+constexpr int kLargestBlock = 64;
 
 void BindValue(sqlite3_stmt* s, int index, const KeyValue& v) {
     if (const auto* i = std::get_if<int64_t>(&v)) {
@@ -51,13 +55,27 @@ std::string ColumnBytes(sqlite3_stmt* s, int column) {
     return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, column)));
 }
 
-KeyValue ColumnValue(sqlite3_stmt* s, int column) {
+// Puts a column's bytes into `out`, keeping its storage.
+void AssignBytes(sqlite3_stmt* s, int column, std::string* out) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
+    out->assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, column)));
+}
+
+void AssignValue(sqlite3_stmt* s, int column, KeyValue* out) {
     switch (sqlite3_column_type(s, column)) {
-        case SQLITE_INTEGER: return int64_t{sqlite3_column_int64(s, column)};
-        case SQLITE_FLOAT: return sqlite3_column_double(s, column);
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: return ColumnBytes(s, column);
-        default: return std::monostate{};
+    case SQLITE_INTEGER:
+        *out = int64_t{sqlite3_column_int64(s, column)};
+        return;
+    case SQLITE_FLOAT:
+        *out = sqlite3_column_double(s, column);
+        return;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        if (!std::holds_alternative<std::string>(*out)) *out = std::string();
+        AssignBytes(s, column, &std::get<std::string>(*out));
+        return;
+    default:
+        *out = std::monostate{};
     }
 }
 
@@ -233,8 +251,9 @@ bool TpsFile::Open(uint32_t mode) {
         return Fail(result, message);
     }
     open_ = true;
+    sqlite3_file_control(conn_->Db(), schema_.c_str(), SQLITE_FCNTL_FILE_POINTER, &db_file_);
     seq_ = Sequence{};
-    ahead_.clear();
+    DropAhead();
     current_ = 0;
     return true;
 }
@@ -366,7 +385,8 @@ bool TpsFile::Create() {
 void TpsFile::Close() {
     if (!open_) return;
     st_.reset();
-    ahead_.clear();
+    db_file_ = nullptr;
+    DropAhead();
     conn_->Detach(schema_);
     conn_.reset();
     open_ = false;
@@ -377,14 +397,14 @@ void TpsFile::Close() {
 
 void TpsFile::Set() {
     ClearError();
-    ahead_.clear();
+    DropAhead();
     seq_ = Sequence{};
     seq_.order = Sequence::Order::File;
 }
 
 void TpsFile::Set(KeyRef key) {
     ClearError();
-    ahead_.clear();
+    DropAhead();
     seq_ = Sequence{};
     if (!CheckKey(key)) return (void)Fail(NotSupportedErr, "key of another table");
     seq_.order = Sequence::Order::Key;
@@ -420,27 +440,64 @@ bool TpsFile::Reset(KeyRef key, Position position) {
 bool TpsFile::Next() { return Read(true); }
 bool TpsFile::Previous() { return Read(false); }
 
+void TpsFile::DropAhead() {
+    ahead_next_ = 0;
+    ahead_count_ = 0;
+    next_block_ = kFirstBlock;
+}
+
+bool TpsFile::ReadChangeCounter(uint32_t* counter) const {
+    // The database header: byte 18 is 1 for a rollback journal (2 for WAL, which does not count
+    // its commits here); bytes 24-27 count the commits, and SQLite raises them with each one.
+    unsigned char header[12];
+    if (!db_file_ || !db_file_->pMethods ||
+        db_file_->pMethods->xRead(db_file_, header, sizeof header, 16) != SQLITE_OK ||
+        header[2] != 1) {
+        return false;
+    }
+    *counter = uint32_t{header[8]} << 24 | uint32_t{header[9]} << 16 | uint32_t{header[10]} << 8 |
+               header[11];
+    return true;
+}
+
+bool TpsFile::AheadStillValid() const {
+    if (ahead_next_ >= ahead_count_) return false;
+    if (quick_scan_) return true;
+    uint32_t counter = 0;
+    return ahead_checked_ && sqlite3_total_changes64(conn_->Db()) == ahead_changes_ &&
+           ReadChangeCounter(&counter) && counter == ahead_counter_;
+}
+
 bool TpsFile::Read(bool forward) {
     if (!Ready()) return false;
     if (seq_.order == Sequence::Order::None) return Fail(RecordNotAvailErr);
-    if (ahead_.empty() || ahead_forward_ != forward) {
-        ahead_.clear();
+    if (ahead_forward_ != forward || !AheadStillValid()) {
+        // Going on in the same direction past a block read in full: the next one is larger.
+        const bool going_on = ahead_forward_ == forward && ahead_count_ > 0 &&
+                              ahead_next_ >= ahead_count_ &&
+                              ahead_count_ == static_cast<size_t>(next_block_);
+        const int block = going_on ? std::min(next_block_ * 2, kLargestBlock) : kFirstBlock;
+        DropAhead();
+        next_block_ = block;
         ahead_forward_ = forward;
-        if (!Fetch(forward, &ahead_)) return false;
+        if (!Fetch(forward)) return false;
     }
-    if (ahead_.empty()) return Fail(RecordNotAvailErr);
-    Row row = std::move(ahead_.front());
-    ahead_.pop_front();
+    if (ahead_next_ >= ahead_count_) return Fail(RecordNotAvailErr);
+    Row& row = ahead_[ahead_next_++];
     if (!Load(row)) return false;
     seq_.at = Sequence::At::Record;
-    seq_.kv = std::move(row.kv);
+    std::swap(seq_.kv, row.kv);
     seq_.id = row.id;
     seq_.inclusive = false;
     return true;
 }
 
-bool TpsFile::Fetch(bool forward, std::deque<Row>* rows) {
-    const int block = quick_scan_ ? kQuickScanBlock : 1;
+bool TpsFile::Fetch(bool forward) {
+    // Without QUICKSCAN a block is read only where its rows can be checked for changes later.
+    uint32_t counter = 0;
+    const bool checkable = !quick_scan_ && ReadChangeCounter(&counter);
+    const int block = quick_scan_ ? kQuickScanBlock : checkable ? next_block_ : 1;
+    if (!quick_scan_) next_block_ = block;
     sqlite3_stmt* s = nullptr;
     const KeyValue* kv = nullptr;
     Position bound = 0;
@@ -473,18 +530,35 @@ bool TpsFile::Fetch(bool forward, std::deque<Row>* rows) {
     if (kv) BindValue(s, 1, *kv);
     sqlite3_bind_int64(s, 2, bound);
     sqlite3_bind_int(s, 3, block);
-    const int memo_count = static_cast<int>(def_.memos.size());
+    const int key_column = 2 + static_cast<int>(def_.memos.size());
+    if (ahead_.size() < static_cast<size_t>(block)) ahead_.resize(static_cast<size_t>(block));
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        Row row = ColumnsRow(s);
-        row.kv = ColumnValue(s, 2 + memo_count);
-        rows->push_back(std::move(row));
+        if (ahead_count_ == 0 && checkable) {
+            // Taken while the statement holds its read lock, so no commit falls in between.
+            ahead_checked_ = ReadChangeCounter(&ahead_counter_);
+            ahead_changes_ = sqlite3_total_changes64(conn_->Db());
+        }
+        FillRow(s, seq_.order == Sequence::Order::Key ? key_column : -1, &ahead_[ahead_count_++]);
     }
     if (rc != SQLITE_DONE) {
-        rows->clear();
+        DropAhead();
         return FailSqlite(rc);
     }
     return true;
+}
+
+void TpsFile::FillRow(sqlite3_stmt* s, int key_column, Row* row) const {
+    row->id = sqlite3_column_int64(s, 0);
+    AssignBytes(s, 1, &row->rec);
+    row->memos.resize(def_.memos.size());
+    for (size_t m = 0; m < def_.memos.size(); ++m)
+        AssignBytes(s, static_cast<int>(2 + m), &row->memos[m]);
+    if (key_column < 0) {
+        row->kv = std::monostate{};
+    } else {
+        AssignValue(s, key_column, &row->kv);
+    }
 }
 
 TpsFile::Row TpsFile::ColumnsRow(sqlite3_stmt* s) const {
@@ -571,7 +645,7 @@ int TpsFile::FindDuplicate() {
 bool TpsFile::Write(bool update) {
     if (!Ready()) return false;
     if (read_only_) return Fail(AccessDeniedErr, "the file is open for reading only");
-    ahead_.clear();
+    DropAhead();
     if (update && current_ == 0) return Fail(RecordNotAvailErr);
     sqlite3_stmt* s = update ? st_->update.get() : st_->insert.get();
     int rc;
@@ -607,7 +681,7 @@ bool TpsFile::Put() { return Write(true); }
 bool TpsFile::Delete() {
     if (!Ready()) return false;
     if (read_only_) return Fail(AccessDeniedErr, "the file is open for reading only");
-    ahead_.clear();
+    DropAhead();
     if (current_ == 0) return Fail(RecordNotAvailErr);
     sqlite3_stmt* s = st_->remove.get();
     int rc;
@@ -656,7 +730,7 @@ bool TpsFile::Send(std::string_view instruction) {
         for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (v != "on" && v != "off") return Fail(NotSupportedErr, instruction);
         quick_scan_ = v == "on";
-        ahead_.clear();
+        DropAhead();
         return true;
     }
     return Fail(NotSupportedErr, instruction);

@@ -11,11 +11,13 @@
 // The file is attached to the thread's connection (tables/connection.h) while it is open; every
 // statement is prepared once per open. A lock held by another connection makes an operation wait
 // up to the recover time (1 second until "Recover=n" sets n seconds), then fail with
-// AccessDeniedErr. With "QUICKSCAN=on", Next() and Previous() read ahead a block of records:
-// changes other connections make meanwhile are seen only with the next block.
+// AccessDeniedErr. Next() and Previous() read a block of records at a time (a few first, more as
+// the reading goes on); a record read ahead is handed out only while the file's commit counter
+// and this thread's changes show that nothing was written since, so every record read is as
+// current as a read of its own. With "QUICKSCAN=on" larger blocks are read and handed out
+// without that check: changes other connections make meanwhile are seen only with the next block.
 #pragma once
 
-#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -81,7 +83,15 @@ private:
     bool FailSqlite(int rc);
     bool Ready();
     bool Read(bool forward);
-    bool Fetch(bool forward, std::deque<Row>* rows);
+    // Reads the next block of rows of the sequence into ahead_.
+    bool Fetch(bool forward);
+    void FillRow(sqlite3_stmt* stmt, int key_column, Row* row) const;
+    void DropAhead();
+    // The file's commit counter; false when it cannot tell (a file in WAL mode).
+    bool ReadChangeCounter(uint32_t* counter) const;
+    // Whether the next row read ahead may be handed out: it is there, and with QUICKSCAN off
+    // nobody has committed to the file since (nor has this thread changed anything).
+    bool AheadStillValid() const;
     // The id, record and memos of the row a statement stands on (columns 0, 1, 2...).
     Row ColumnsRow(sqlite3_stmt* stmt) const;
     bool Load(const Row& row);
@@ -98,8 +108,16 @@ private:
     int recover_ms_ = 1000;
     bool quick_scan_ = false;
     Sequence seq_;
-    std::deque<Row> ahead_;
+    sqlite3_file* db_file_ = nullptr;
+    // Rows read ahead; ahead_[ahead_next_] is the next one to hand out.
+    std::vector<Row> ahead_;
+    size_t ahead_next_ = 0;
+    size_t ahead_count_ = 0;
+    int next_block_ = 8;
     bool ahead_forward_ = true;
+    bool ahead_checked_ = false;
+    uint32_t ahead_counter_ = 0;
+    int64_t ahead_changes_ = 0;
     Position current_ = 0;
 };
 

@@ -1,32 +1,51 @@
-// Speed of the customer table with 1 000 000 customers: reading the next 50 records in each key
-// order and adding a customer through its file manager, beside the same operations done by the
-// sqlite3 command-line tool on the same file.
-//   bench_tables [folder]   (default: a folder under the temporary folder; the table is kept
-//                            there and reused by the next run)
+// Speed of the customer table with 1 000 000 customers against the sqlite3 command-line tool
+// doing the same work on the same file, in the same run:
+//   next 50   reading the next 50 customers in each key order from a random place, through the
+//             file manager (NEXT), against the tool's query for the same 50 rows;
+//   add       adding one customer through its file manager (PRIMERECORD + INSERT), against the
+//             tool's INSERT of one customer (each its own durable commit);
+//   pass      Cyclane's whole run over the table without mail, less its run over one customer,
+//             against the tool reading every customer, less the tool's empty run.
+// The tool is timed as a whole process over many operations, less a run of the tool that does
+// nothing, so that its start-up and its coarse timer do not count.
+// The last three lines are the ratios (this layer's time over the tool's; 1.0 is as fast).
+//
+//   bench_tables [folder]   (default: the build's bench-data folder; the table is made there once
+//                            and reused by later runs)
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "dictionary/dictionary.h"
+#include "tables/key_value.h"
 #include "tables/table_errors.h"
 #include "tables/transaction.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 constexpr int kCustomers = 1'000'000;
 constexpr int kRounds = 200;
+constexpr int kProcessRuns = 3;
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
-const char* kLastNames[] = {"Smith", "Jones", "Brown", "Miller", "Davis", "Garcia", "Wilson", "Moore"};
+const char* kLastNames[] = {"Smith", "Jones",  "Brown",  "Miller",
+                            "Davis", "Garcia", "Wilson", "Moore"};
 
 void FillCustomer(std::mt19937& rng, int32_t number) {
     CUSTOMER.Clear();
@@ -43,7 +62,8 @@ void FillCustomer(std::mt19937& rng, int32_t number) {
 bool Build(std::mt19937& rng) {
     CUSTOMER.Set();
     if (CUSTOMER.Records() >= kCustomers) return true;
-    std::printf("building %d customers in one transaction ...\n", kCustomers);
+    std::printf("making %d customers in one transaction (once; later runs reuse them) ...\n",
+                kCustomers);
     const auto start = Clock::now();
     std::array<tables::File*, 1> files = {&CUSTOMER};
     if (!tables::Logout(60, files)) return false;
@@ -56,13 +76,14 @@ bool Build(std::mt19937& rng) {
         }
     }
     if (!tables::Commit()) return false;
-    std::printf("built in %.1f s\n", Ms(Clock::now() - start) / 1000);
+    std::printf("made in %.1f s\n", Ms(Clock::now() - start) / 1000);
     return true;
 }
 
 struct Figures {
     double mean = 0;
     double median = 0;
+    double p99 = 0;
     double worst = 0;
 };
 
@@ -72,15 +93,84 @@ Figures Summarise(std::vector<double> v) {
     for (double x : v) f.mean += x;
     f.mean /= static_cast<double>(v.size());
     f.median = v[v.size() / 2];
+    f.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
     f.worst = v.back();
     return f;
 }
 
-// Reads 50 records from a random starting value of the key, kRounds times.
-Figures ReadFifty(std::mt19937& rng, tables::KeyRef key) {
-    std::vector<double> times;
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A key value as an SQL literal, the way the table stores it.
+std::string SqlLiteral(const tables::KeyValue& v) {
+    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (const auto* t = std::get_if<std::string>(&v)) {
+        std::string s = "'";
+        for (char c : *t) s += c == '\'' ? std::string("''") : std::string(1, c);
+        return s + "'";
+    }
+    return "NULL";
+}
+
+// Runs a shell command and returns its wall time in ms (-1 when it failed).
+double TimeCommand(const std::string& command) {
+    const auto start = Clock::now();
+    const int rc = std::system(command.c_str());
+    const double ms = Ms(Clock::now() - start);
+    return rc == 0 ? ms : -1;
+}
+
+// The sqlite3 tool over `file` running the statements, output thrown away, as one process:
+// the median over kProcessRuns runs, less the median of the tool's run with no statements.
+double ToolMs(const fs::path& file,
+              const std::function<std::vector<std::string>(int run)>& statements) {
+    const fs::path script =
+        fs::temp_directory_path() / ("bench_tables_" + std::to_string(getpid()) + ".sql");
+    const fs::path empty =
+        fs::temp_directory_path() / ("bench_tables_empty_" + std::to_string(getpid()) + ".sql");
+    std::ofstream(empty) << ".output /dev/null\n";
+    std::vector<double> runs, idle;
+    for (int i = 0; i < kProcessRuns; ++i) {
+        {
+            std::ofstream out(script);
+            out << ".output /dev/null\n";
+            for (const auto& s : statements(i)) out << s << "\n";
+        }
+        runs.push_back(
+            TimeCommand("sqlite3 -bail '" + file.string() + "' < '" + script.string() + "'"));
+        idle.push_back(
+            TimeCommand("sqlite3 -bail '" + file.string() + "' < '" + empty.string() + "'"));
+    }
+    fs::remove(script);
+    fs::remove(empty);
+    if (*std::min_element(runs.begin(), runs.end()) < 0) return -1;
+    return std::max(0.001, Median(runs) - Median(idle));
+}
+
+// Random starting values of the key, as the table stores them (for the tool) and in the record.
+struct Start {
+    std::string literal;
+    std::vector<uint8_t> record;
+};
+
+std::vector<Start> RandomStarts(std::mt19937& rng, tables::KeyRef key) {
+    std::vector<Start> starts;
     for (int round = 0; round < kRounds; ++round) {
         FillCustomer(rng, static_cast<int32_t>(rng() % kCustomers) + 1);
+        const auto record = CUSTOMER.Record();
+        starts.push_back({SqlLiteral(tables::RecordKeyValue(CUSTOMER_DEF, key.Def(), record)),
+                          std::vector<uint8_t>(record.begin(), record.end())});
+    }
+    return starts;
+}
+
+// Reads 50 records from each starting value of the key.
+Figures ReadFifty(tables::KeyRef key, const std::vector<Start>& starts) {
+    std::vector<double> times;
+    for (const Start& s : starts) {
+        std::copy(s.record.begin(), s.record.end(), CUSTOMER.Record().begin());
         const auto start = Clock::now();
         CUSTOMER.SetAt(key);
         for (int i = 0; i < 50; ++i) {
@@ -105,101 +195,137 @@ Figures AddThroughManager() {
     return Summarise(times);
 }
 
-// Runs statements in the sqlite3 tool with its timer on; returns the mean "real" time in ms
-// of the statements whose output lines follow the marker.
-double SqliteCli(const std::string& file, const std::vector<std::string>& statements) {
-    const std::string script = "/tmp/bench_tables_" + std::to_string(getpid()) + ".sql";
-    FILE* f = std::fopen(script.c_str(), "w");
-    if (!f) return -1;
-    std::fprintf(f, ".output /dev/null\n.timer on\n");
-    for (const auto& s : statements) std::fprintf(f, "%s\n", s.c_str());
-    std::fclose(f);
-    const std::string command = "sqlite3 " + file + " < " + script + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return -1;
-    char line[512];
-    double total = 0;
-    int count = 0;
-    while (std::fgets(line, sizeof line, p)) {
-        double real = 0;
-        if (std::sscanf(line, "Run Time: real %lf", &real) == 1) {
-            total += real * 1000;
-            ++count;
-        }
+// Cyclane's whole run in `folder` with its own home, as one process; the median of kProcessRuns.
+double CyclaneMs(const fs::path& folder, const fs::path& home) {
+    std::vector<double> runs;
+    for (int i = 0; i < kProcessRuns; ++i) {
+        runs.push_back(
+            TimeCommand("cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
+                        home.string() + "' XDG_CONFIG_HOME='" + (home / ".config").string() +
+                        "' QT_QPA_PLATFORM=offscreen '" CYCLANE_PROGRAM "' >/dev/null 2>&1"));
     }
-    pclose(p);
-    std::filesystem::remove(script);
-    return count ? total / count : -1;
+    return *std::min_element(runs.begin(), runs.end()) < 0 ? -1 : Median(runs);
+}
+
+// A folder with one customer, for Cyclane's run without a pass worth the name.
+bool MakeOneCustomerFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    bool ok = RELATE_CUSTOMER->OPEN() == Level::Benign;
+    CUSTOMER.Set();
+    if (ok && CUSTOMER.Records() == 0) {
+        ok = ACCESS_CUSTOMER->PRIMERECORD() == Level::Benign;
+        CUS.COMPANY = "One";
+        CUS.ACTIVE = "Yes";
+        CUS.STATTYPE = "Paper";
+        ok = ok && ACCESS_CUSTOMER->INSERT() == Level::Benign;
+    }
+    RELATE_CUSTOMER->CLOSE();
+    fs::current_path(previous);
+    return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path folder =
-        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "bench_tables";
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(BENCH_DATA_DIR) / "tables";
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    const fs::path table = fs::absolute("CUSTOMER.TPS");
     GLOBALERRORS.INIT(GLOBALERRORSTATUS);
     DCTINIT();
     if (RELATE_CUSTOMER->OPEN() != Level::Benign) return 1;
     std::mt19937 rng(12345);
     if (!Build(rng)) return 1;
     std::printf("customers: %lld in %s\n\n", static_cast<long long>(CUSTOMER.Records()),
-                (folder / "CUSTOMER.TPS").c_str());
+                table.c_str());
 
     struct KeyCase {
         const char* name;
         tables::KeyRef key;
         const char* column;
-        const char* order;
-        std::string start;
     };
     const KeyCase keys[] = {
-        {"CUS:Keycusnum", CUS_Keycusnum, "k0", "k0, id", "500000"},
-        {"CUS:keycompany", CUS_keycompany, "k1", "k1, id", "'COMPANY 5000000'"},
-        {"CUS:KeyZIP", CUS_KeyZIP, "k2", "k2, id", "50000"},
-        {"CUS:keyphone", CUS_keyphone, "k3", "k3, id", "'(555) 5000000'"},
-        {"CUS:Keylname", CUS_Keylname, "k4", "k4, id", "'MILLER500'"},
+        {"CUS:Keycusnum", CUS_Keycusnum, "k0"}, {"CUS:keycompany", CUS_keycompany, "k1"},
+        {"CUS:KeyZIP", CUS_KeyZIP, "k2"},       {"CUS:keyphone", CUS_keyphone, "k3"},
+        {"CUS:Keylname", CUS_Keylname, "k4"},
     };
-    std::printf("next 50 records from a random place (ms over %d rounds; the sqlite3 tool runs the\n"
-                "query for 50 rows from a fixed place, the mean of %d runs)\n", kRounds, 20);
-    std::printf("%-16s %-22s %-22s %s\n", "key", "file manager", "with QUICKSCAN=on", "sqlite3 tool");
+    std::printf("next 50 records from %d random places (ms for 50)\n", kRounds);
+    std::printf("%-16s %8s %8s %8s %10s %7s\n", "key", "median", "mean", "worst", "sqlite3",
+                "ratio");
+    double next50_ratio = 0;
     for (const KeyCase& k : keys) {
+        const std::vector<Start> starts = RandomStarts(rng, k.key);
         RELATE_CUSTOMER->SETQUICKSCAN(false);
-        const Figures plain = ReadFifty(rng, k.key);
-        RELATE_CUSTOMER->SETQUICKSCAN(true);
-        const Figures quick = ReadFifty(rng, k.key);
-        RELATE_CUSTOMER->SETQUICKSCAN(false);
-        std::vector<std::string> q(20, std::string("SELECT id, rec, m0 FROM records WHERE ") + k.column +
-                                           " >= " + k.start + " ORDER BY " + k.order + " LIMIT 50;");
-        const double cli = SqliteCli("CUSTOMER.TPS", q);
-        std::printf("%-16s mean %5.3f worst %5.3f  mean %5.3f worst %5.3f  %5.3f\n", k.name, plain.mean,
-                    plain.worst, quick.mean, quick.worst, cli);
+        ReadFifty(k.key, starts);  // the same pages in memory as for the tool's runs
+        const Figures plain = ReadFifty(k.key, starts);
+        std::vector<std::string> queries;
+        for (const Start& start : starts) {
+            queries.push_back(std::string("SELECT id, rec, m0, ") + k.column +
+                              " FROM records WHERE " + k.column + " >= " + start.literal +
+                              " ORDER BY " + k.column + ", id LIMIT 50;");
+        }
+        const double tool = ToolMs(table, [&](int) { return queries; }) / kRounds;
+        const double ratio = plain.mean / tool;
+        next50_ratio = std::max(next50_ratio, ratio);
+        std::printf("%-16s %8.3f %8.3f %8.3f %10.3f %7.2f\n", k.name, plain.median, plain.mean,
+                    plain.worst, tool, ratio);
     }
+
     const Figures add = AddThroughManager();
-    std::vector<std::string> inserts;
-    for (int i = 0; i < 20; ++i) {
-        // A copy of the first customer under a new number (little-endian in the first 4 bytes).
-        const uint32_t n = 2'000'000 + i;
-        char le[9];
-        std::snprintf(le, sizeof le, "%02X%02X%02X%02X", n & 0xFF, n >> 8 & 0xFF, n >> 16 & 0xFF, n >> 24);
-        inserts.push_back(std::string("INSERT INTO records (rec, m0, k0, k1, k2, k3, k4) SELECT x'") + le +
-                          "' || substr(rec, 5), m0, " + std::to_string(n) +
-                          ", k1, k2, k3, k4 FROM records WHERE id = 1;");
-    }
+    // The tool adds a copy of the first customer under a new number (little-endian in the
+    // first 4 bytes), each run its own numbers.
+    auto inserts = [](int run) {
+        std::vector<std::string> statements;
+        for (int i = 0; i < kRounds; ++i) {
+            const uint32_t n = 2'000'000 + static_cast<uint32_t>(run * kRounds + i);
+            char le[9];
+            std::snprintf(le, sizeof le, "%02X%02X%02X%02X", n & 0xFF, n >> 8 & 0xFF,
+                          n >> 16 & 0xFF, n >> 24);
+            statements.push_back(
+                std::string("INSERT INTO records (rec, m0, k0, k1, k2, k3, k4) SELECT x'") + le +
+                "' || substr(rec, 5), m0, " + std::to_string(n) +
+                ", k1, k2, k3, k4 FROM records WHERE id = 1;");
+        }
+        return statements;
+    };
     RELATE_CUSTOMER->CLOSE();
-    const double cli_add = SqliteCli("CUSTOMER.TPS", inserts);
-    RELATE_CUSTOMER->OPEN();
-    std::printf("\nadding a customer: file manager (PRIMERECORD + INSERT) mean %.3f worst %.3f ms; "
-                "sqlite3 tool INSERT mean %.3f ms\n", add.mean, add.worst, cli_add);
-    // Leave the table as built for the next run.
-    CUSTOMER.Set(CUS_Keycusnum);
-    std::vector<tables::Position> extra;
-    while (CUSTOMER.Previous() && CUS.CUSNUM > kCustomers) extra.push_back(CUSTOMER.Pointer());
-    for (tables::Position p : extra) {
-        if (CUSTOMER.Get(p)) CUSTOMER.Delete();
+    const double tool_add = ToolMs(table, inserts) / kRounds;
+    // Leave the table as it was made, for the next run.
+    std::system(("sqlite3 '" + table.string() + "' 'DELETE FROM records WHERE k0 > " +
+                 std::to_string(kCustomers) + "'")
+                    .c_str());
+    std::printf(
+        "\nadding a customer (ms): file manager median %.3f mean %.3f 99th %.3f worst %.3f; "
+        "sqlite3 INSERT mean %.3f\n",
+        add.median, add.mean, add.p99, add.worst, tool_add);
+
+    // Cyclane's pass: its whole run here, less its run over one customer.
+    const fs::path home = fs::absolute("home");
+    fs::create_directories(home / ".config");
+    const fs::path one = fs::absolute("one-customer");
+    double pass = -1, tool_scan = -1;
+    if (MakeOneCustomerFolder(one)) {
+        const double full = CyclaneMs(folder, home);
+        const double small = CyclaneMs(one, home);
+        pass = full < 0 || small < 0 ? -1 : full - small;
+        tool_scan = ToolMs(table, [](int) {
+            return std::vector<std::string>{"SELECT id, rec, m0 FROM records;"};
+        });
+        std::printf(
+            "\nCyclane's run (ms): %d customers %.0f, one customer %.0f, pass %.0f; "
+            "sqlite3 reading every customer %.0f\n",
+            kCustomers, full, small, pass, tool_scan);
     }
-    RELATE_CUSTOMER->CLOSE();
     DCTKILL();
+
+    std::printf(
+        "\nratio next50 %.2f    (goal <= 1.5; the slowest key, mean against the tool's mean)\n",
+        next50_ratio);
+    std::printf("ratio add %.2f       (goal <= 1.3, median; 99th percentile %.2f ms, goal <= 10)\n",
+                add.median / tool_add, add.p99);
+    std::printf("ratio pass %.2f      (goal <= 3.0: Cyclane's whole pass against a full scan)\n",
+                pass > 0 && tool_scan > 0 ? pass / tool_scan : -1.0);
     return 0;
 }

@@ -30,8 +30,19 @@ void REPORTMANAGER::Start() {
     }
 }
 
+uint8_t REPORTMANAGER::TAKEACCEPTED() {
+    accepted_ = true;
+    return WINDOWMANAGER::TAKEACCEPTED();
+}
+
 void REPORTMANAGER::Slice() {
     if (!process_ || !started_ || finished_) return;
+    if (accepted_) {
+        // A control was used since the last slice (Cancel, say, whose closing is queued behind
+        // this event): no more reading until the window's own timer comes round.
+        accepted_ = false;
+        return;
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SLICE_MS);
     bool more = true;
     do {
@@ -42,7 +53,11 @@ void REPORTMANAGER::Slice() {
         finished_ = true;
         RESPONSE = REQUESTCOMPLETED;
         POST(EventCode::CloseWindow);
+        return;
     }
+    // Go on at once, after whatever the window queued meanwhile, instead of idling until the
+    // next tick.
+    POST(EventCode::Timer);
 }
 
 void REPORTMANAGER::Show() {

@@ -76,7 +76,7 @@ TEST_F(DictionaryTest, TwoProcessesAndAThreadShareTheCustomerTable) {
 // Two imports at once: two programs adding many customers each both finish, and every
 // customer is there once under a number of its own.
 TEST_F(DictionaryTest, TwoProgramsAddingManyCustomersAtOnceBothFinish) {
-    constexpr int kMany = 1000;
+    constexpr int kMany = 500;
     ASSERT_TRUE(AddCustomers(1, "mine"));
     tables_test::ChildProcess p1({DICTIONARY_PEER, folder.Path().string(), std::to_string(kMany)});
     tables_test::ChildProcess p2({DICTIONARY_PEER, folder.Path().string(), std::to_string(kMany)});

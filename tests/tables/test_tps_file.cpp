@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "people_table.h"
@@ -160,6 +161,94 @@ TEST_P(TpsOrderTest, SetAtStartsFromTheBufferValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(QuickScan, TpsOrderTest, ::testing::Bool());
+
+// Many records with equal and distinct names: reading in blocks keeps the order across block
+// ends, in both directions and after turning back.
+TEST_F(TpsFileTest, LongSequencesReadOnAcrossBlocksAndTurnBack) {
+    for (int32_t id = 1; id <= 300; ++id) {
+        rec = PEOPLE_RECORD{};
+        rec.ID = id;
+        rec.NAME = "n" + std::to_string(id % 7);
+        ASSERT_TRUE(file.Add());
+    }
+    for (const char* scan : {"QUICKSCAN=off", "QUICKSCAN=on"}) {
+        SCOPED_TRACE(scan);
+        ASSERT_TRUE(file.Send(scan));
+        file.Set(PEO_KeyId);
+        for (int32_t id = 1; id <= 150; ++id) {
+            ASSERT_TRUE(file.Next());
+            ASSERT_EQ(+rec.ID, id);
+        }
+        for (int32_t id = 149; id >= 1; --id) {
+            ASSERT_TRUE(file.Previous());
+            ASSERT_EQ(+rec.ID, id);
+        }
+        EXPECT_FALSE(file.Previous());
+        // By name: equal names in file order, the names in order.
+        file.Set(PEO_KeyName);
+        std::string last_name;
+        int32_t last_id = 0;
+        int count = 0;
+        while (file.Next()) {
+            const std::string name(rec.NAME.Value());
+            ASSERT_TRUE(name > last_name || (name == last_name && rec.ID > last_id))
+                << name << " " << rec.ID;
+            last_name = name;
+            last_id = rec.ID;
+            ++count;
+        }
+        EXPECT_EQ(count, 300);
+    }
+}
+
+// Without QUICKSCAN every record read is current: what another connection (another thread or
+// program) or this thread through another File committed after the reading began is seen at
+// the next record, though the records after it were read ahead.
+TEST_F(TpsFileTest, RecordsReadAheadAreNotHandedOutOnceTheFileChanged) {
+    for (int32_t id = 1; id <= 40; ++id) {
+        rec = PEOPLE_RECORD{};
+        rec.ID = id;
+        rec.NAME = "old";
+        ASSERT_TRUE(file.Add());
+    }
+    auto change = [](int32_t changed, int32_t deleted) {
+        PEOPLE_RECORD other{};
+        tables::Memo other_notes{100};
+        TpsFile other_file(PEOPLE_DEF, &other, {&other_notes});
+        ASSERT_TRUE(other_file.Open());
+        other.ID = changed;
+        ASSERT_TRUE(other_file.Get(PEO_KeyId));
+        other.NAME = "new";
+        ASSERT_TRUE(other_file.Put());
+        other.ID = deleted;
+        ASSERT_TRUE(other_file.Get(PEO_KeyId));
+        ASSERT_TRUE(other_file.Delete());
+        other_file.Close();
+    };
+    file.Set(PEO_KeyId);
+    ASSERT_TRUE(file.Next());
+    ASSERT_TRUE(file.Next());
+    std::thread(change, 3, 4).join();  // another connection
+    ASSERT_TRUE(file.Next());
+    EXPECT_EQ(+rec.ID, 3);
+    EXPECT_EQ(rec.NAME.Value(), "new");
+    ASSERT_TRUE(file.Next());
+    EXPECT_EQ(+rec.ID, 5);
+    change(6, 7);  // this thread's connection, through another File
+    ASSERT_TRUE(file.Next());
+    EXPECT_EQ(+rec.ID, 6);
+    EXPECT_EQ(rec.NAME.Value(), "new");
+    ASSERT_TRUE(file.Next());
+    EXPECT_EQ(+rec.ID, 8);
+    // With QUICKSCAN the block already read is handed out as it was read.
+    ASSERT_TRUE(file.Send("QUICKSCAN=on"));
+    file.Set(PEO_KeyId);
+    ASSERT_TRUE(file.Next());
+    std::thread(change, 2, 9).join();
+    ASSERT_TRUE(file.Next());
+    EXPECT_EQ(+rec.ID, 2);
+    EXPECT_EQ(rec.NAME.Value(), "old");
+}
 
 TEST_F(TpsFileTest, ResetStartsAtARecordAndGetsKeepTheSequence) {
     AddAll();
