@@ -119,16 +119,4 @@ bool ExclusiveFile::ReadAll(std::string& out) {
     return fd_.Valid() && ReadToEnd(fd_.Get(), out);
 }
 
-FileHolder::FileHolder(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-FileHolder::~FileHolder() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 }  // namespace platform

@@ -54,17 +54,4 @@ private:
     OpenError error_ = OpenError::None;
 };
 
-// For tests: holds a file open the way another program would, until destroyed.
-class FileHolder {
-public:
-    explicit FileHolder(const std::string& path);
-    ~FileHolder();
-    FileHolder(const FileHolder&) = delete;
-    FileHolder& operator=(const FileHolder&) = delete;
-    bool Holding() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
 }  // namespace platform

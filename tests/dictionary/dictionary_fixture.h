@@ -6,7 +6,8 @@
 
 #include "dictionary/dictionary.h"
 #include "platform/message_box.h"
-#include "tables_scratch.h"
+#include "tests/support/scripted_message_boxes.h"
+#include "tests/support/tables_scratch.h"
 
 class DictionaryTest : public ::testing::Test {
 protected:
@@ -21,5 +22,5 @@ protected:
     }
 
     tables_test::ScratchFolder folder;
-    platform::ScriptedMessageBoxProvider boxes;
+    test_support::ScriptedMessageBoxProvider boxes;
 };

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "dictionary_fixture.h"
+#include "tests/dictionary/dictionary_fixture.h"
 
 namespace {
 

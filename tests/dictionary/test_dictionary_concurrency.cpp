@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "dictionary_fixture.h"
+#include "tests/dictionary/dictionary_fixture.h"
 
 namespace {
 

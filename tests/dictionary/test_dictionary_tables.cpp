@@ -1,9 +1,9 @@
 // The dictionary's tables and managers: file names, per-thread set-up, checks and numbering.
 #include <thread>
 
-#include "dictionary_fixture.h"
 #include "framework/files/bindings.h"
 #include "tables/table_errors.h"
+#include "tests/dictionary/dictionary_fixture.h"
 
 namespace {
 

@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "platform/exclusive_file.h"
+#include "tests/support/file_holder.h"
 
 using namespace platform;
+using test_support::FileHolder;
 
 class ExclusiveFileTest : public ::testing::Test {
 protected:

@@ -3,8 +3,10 @@
 #include <thread>
 
 #include "platform/message_box.h"
+#include "tests/support/scripted_message_boxes.h"
 
 using namespace platform;
+using test_support::ScriptedMessageBoxProvider;
 
 TEST(MessageBoxTest, DefaultAnswerFollowsTheStyle) {
     struct Case {

@@ -1,4 +1,4 @@
-#include "tables_scratch.h"
+#include "tests/support/tables_scratch.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "people_table.h"
+#include "tests/tables/people_table.h"
 #include "tables/table_errors.h"
 #include "tables/tps_file.h"
 #include "tables/transaction.h"

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <thread>
 
-#include "people_table.h"
 #include "tables/table_errors.h"
 #include "tables/tps_file.h"
 #include "tables/transaction.h"
-#include "tables_scratch.h"
+#include "tests/support/tables_scratch.h"
+#include "tests/tables/people_table.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "people_table.h"
+#include "tests/tables/people_table.h"
 #include "tables/stale_files.h"
 #include "tables/tps_file.h"
-#include "tables_scratch.h"
+#include "tests/support/tables_scratch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "tables/table_errors.h"
 #include "tables/text_file.h"
-#include "tables_scratch.h"
+#include "tests/support/tables_scratch.h"
 
 namespace {
 

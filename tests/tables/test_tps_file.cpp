@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "people_table.h"
 #include "tables/table_errors.h"
 #include "tables/tps_file.h"
-#include "tables_scratch.h"
+#include "tests/support/tables_scratch.h"
+#include "tests/tables/people_table.h"
 
 namespace {
 

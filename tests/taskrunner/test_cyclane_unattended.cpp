@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/exclusive_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_holder.h"
 #include "tests/taskrunner/cyclane_fixture.h"
 
 namespace cyclane_test {
@@ -125,7 +125,7 @@ TEST_F(CyclaneUnattended, AnInvoiceListThatCannotBeReadKeepsTempAndFailsTheRun) 
         fs::remove(SentLogPath());
         fs::remove(WorkFolder() + "/Sendinv.csv");
         PrepareOneInvoiceAndOneReminder();
-        std::optional<platform::FileHolder> writer;
+        std::optional<test_support::FileHolder> writer;
         if (c.fifo) {
             fs::remove(WorkFolder() + "/Sendinv.csv");
             ASSERT_EQ(::mkfifo((WorkFolder() + "/Sendinv.csv").c_str(), 0600), 0);

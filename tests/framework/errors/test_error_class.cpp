@@ -6,6 +6,7 @@
 #include "framework/errors/error_class.h"
 #include "platform/message_box.h"
 #include "tables/table_errors.h"
+#include "tests/support/scripted_message_boxes.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     void TearDown() override { platform::SetMessageBoxProvider(nullptr); }
 
     ERRORCLASS errors;
-    platform::ScriptedMessageBoxProvider boxes;
+    test_support::ScriptedMessageBoxProvider boxes;
 };
 
 TEST_F(ErrorClassTest, PlaceholdersAreFilledAndBarsBreakLines) {

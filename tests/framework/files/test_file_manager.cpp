@@ -8,11 +8,12 @@
 
 #include "framework/files/bindings.h"
 #include "framework/files/file_manager.h"
-#include "tests/tables/people_table.h"
 #include "platform/message_box.h"
 #include "tables/table_errors.h"
 #include "tables/tps_file.h"
+#include "tests/support/scripted_message_boxes.h"
 #include "tests/support/tables_scratch.h"
+#include "tests/tables/people_table.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
     }
 
     tables_test::ScratchFolder folder;
-    platform::ScriptedMessageBoxProvider boxes;
+    test_support::ScriptedMessageBoxProvider boxes;
     ERRORCLASS errors;
     PEOPLE_RECORD rec{};
     tables::Memo notes{100};

@@ -11,6 +11,7 @@
 #include "mail/lists/mail_list_file.h"
 #include "platform/exclusive_file.h"
 #include "tests/mail/lists/mail_list_reference.h"
+#include "tests/support/file_holder.h"
 
 namespace kestrom {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(MailListFileTest, OpensThatFail) {
     EXPECT_FALSE(fs::exists(folder_ / "new?.csv"));
     EXPECT_FALSE(fs::exists(folder_ / "missing.csv")) << "appending created the file";
 
-    platform::FileHolder holder(existing);
+    test_support::FileHolder holder(existing);
     ASSERT_TRUE(holder.Holding());
     MailListFile file;
     EXPECT_FALSE(file.OpenForReading(existing));

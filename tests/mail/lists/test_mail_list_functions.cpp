@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "mail/lists/mail_list_file.h"
-#include "platform/exclusive_file.h"
-#include "tests/mail/probe_runner.h"
 #include "tests/mail/lists/mail_list_reference.h"
+#include "tests/mail/probe_runner.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/temp_home.h"
 
 namespace kestrom {
@@ -131,7 +131,7 @@ TEST_F(MailListFunctions, AppendingToAListThatVanishedCreatesNothing) {
 TEST_F(MailListFunctions, ListHeldOpenByAnotherOpener) {
     const std::string list = Write("list.csv", Quoted({"a@x.com", "b@y.com", "", "", "s", "b", ""}));
     EXPECT_EQ(Run({"KSMAILSELECTCSV", probe::Escape(list), "KSMAILSTATUS"}), (std::vector<std::string>{"1", "0"}));
-    platform::FileHolder holder(list);
+    test_support::FileHolder holder(list);
     ASSERT_TRUE(holder.Holding());
     EXPECT_EQ(Run({"threads", "fail",
                    "KSSENDMAIL", "", "not an address", "", "", "s", "b", "",  // sets the status text
@@ -157,7 +157,7 @@ TEST_F(MailListFunctions, ListsThatAreThereButCannotBeReadAreNamedInTheSentLog) 
     const std::string fifo = Path("fifo.csv");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string held = Write("held.csv", Quoted({"a@x.com", "b@y.com", "", "", "s", "b", ""}));
-    platform::FileHolder holder(held);
+    test_support::FileHolder holder(held);
     ASSERT_TRUE(holder.Holding());
     EXPECT_EQ(Run({"threads", "fail", "KSSETMAILLOG", probe::Escape(log),
                    "KSSENDMAIL", "", "not an address", "", "", "s", "b", "",

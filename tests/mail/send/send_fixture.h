@@ -1,6 +1,6 @@
-// What the sending tests share: the real library in this process (see send_test_main.cpp), a
-// scripted message-box provider, a temporary folder with a sent log, and helpers to send, wait
-// for the library to be idle and read the sent log back.
+// What the sending tests share: the real library in this process (run in a private home by
+// tests/support/private_home_main.cpp), a scripted message-box provider, a temporary folder with
+// a sent log, and helpers to send, wait for the library to be idle and read the sent log back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 #include "mail/kestrom.h"
 #include "platform/message_box.h"
+#include "tests/support/scripted_message_boxes.h"
 #include "tests/support/smtp_server.h"
 
 namespace send_test {
@@ -175,7 +176,7 @@ protected:
     }
 
     Folder folder_;
-    platform::ScriptedMessageBoxProvider boxes_;
+    test_support::ScriptedMessageBoxProvider boxes_;
 };
 
 // Starts a server or fails the test.

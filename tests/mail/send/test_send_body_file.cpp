@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "mail/send/body_file.h"
-#include "platform/exclusive_file.h"
+#include "tests/support/file_holder.h"
 
 using namespace kestrom;
 
@@ -81,7 +81,7 @@ TEST_F(BodyFileTest, WhichBodiesAreFiles) {
 
 TEST_F(BodyFileTest, AFileHeldByAnotherOpenerLeavesThePathAsTheBody) {
     const std::string path = Write("held.html", "<p>secret</p>");
-    platform::FileHolder holder(path);
+    test_support::FileHolder holder(path);
     ASSERT_TRUE(holder.Holding());
     EXPECT_EQ(LoadMailBody(path).text, path);
 }

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "messaging/objects.h"
-#include "platform/exclusive_file.h"
 #include "platform/thread.h"
 #include "tests/mail/send/send_fixture.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/messaging_test_hooks.h"
 #include "tests/support/picture_server.h"
 
@@ -362,7 +362,7 @@ TEST_F(SendFailures, BodyFileHeldByAnotherOpenerIsSentAsItsPath) {
     START_SERVER(server);
     UseServer(server);
     const std::string body = folder_.Write("held.html", "<p>private</p>");
-    platform::FileHolder holder(body);
+    test_support::FileHolder holder(body);
     ASSERT_TRUE(holder.Holding());
     Mail mail;
     mail.body = body;

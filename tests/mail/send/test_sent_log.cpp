@@ -11,8 +11,8 @@
 
 #include "mail/send/sent_log.h"
 #include "mail/state/shared_state.h"
-#include "platform/exclusive_file.h"
 #include "tests/mail/probe_runner.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST_F(SentLogFile, AMissingFolderDropsTheRecordSilently) {
 TEST_F(SentLogFile, AFileHeldForAMomentIsWaitedFor) {
     const std::string path = folder.Join("sent.csv");
     SetSentLogFile(path);
-    auto holder = std::make_unique<platform::FileHolder>(path);
+    auto holder = std::make_unique<test_support::FileHolder>(path);
     ASSERT_TRUE(holder->Holding());
     std::thread other_program([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -135,7 +135,7 @@ TEST_F(SentLogFile, AFileHeldBeyondTheWaitLosesTheRecord) {
     const std::string path = folder.Join("sent.csv");
     SetSentLogFile(path);
     {
-        platform::FileHolder holder(path);
+        test_support::FileHolder holder(path);
         ASSERT_TRUE(holder.Holding());
         AppendSentLogRecord("a@x.org", "b@y.org", "lost", "", "Email Sent Successfully");
     }

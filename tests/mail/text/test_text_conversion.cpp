@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "mail/text/text_conversion.h"
-#include "platform/exclusive_file.h"
 #include "tests/mail/probe_runner.h"
+#include "tests/support/file_holder.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ TEST_F(TextConversion, ReadUnicodeFileInTheRealLibrary) {
     const std::string big = file("big.txt", Utf16File(std::u16string(70000, u'z')));
     const std::string utf8 = file("utf8.txt", "AB");
     const std::string held = file("held.txt", Utf16File(u"held"));
-    platform::FileHolder holder(held);
+    test_support::FileHolder holder(held);
     ASSERT_TRUE(holder.Holding());
 
     const probe::Lines lines = probe::RunProbeOk(
