@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "tests/tables/people_table.h"
 #include "tables/stale_files.h"
 #include "tables/tps_file.h"
 #include "tests/support/tables_scratch.h"
+#include "tests/tables/people_table.h"
 
 namespace {
 
