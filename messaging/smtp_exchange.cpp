@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "messaging/header_text.h"
 
 namespace messaging {
@@ -70,13 +72,17 @@ void SmtpExchange::Attach(CURL* handle) {
 }
 
 void SmtpExchange::GiveUp() {
-    // Only the socket this exchange still owns: a closed one's number may be another's by now.
-    if (socket_ != CURL_SOCKET_BAD) ::shutdown(socket_, SHUT_RDWR);
+    // Only the sockets this exchange still owns: a closed one's number may be another's by now.
+    for (const curl_socket_t socket : sockets_) ::shutdown(socket, SHUT_RDWR);
 }
 
 int SmtpExchange::OnSocket(void* self, curl_socket_t socket, curlsocktype /*purpose*/) {
     auto* exchange = static_cast<SmtpExchange*>(self);
-    exchange->socket_ = socket;
+    try {
+        exchange->sockets_.push_back(socket);
+    } catch (const std::bad_alloc&) {
+        return CURL_SOCKOPT_ERROR;  // no exception may cross the library's C callbacks
+    }
     exchange->step_ = Step::Greeting;
     exchange->awaiting_ = true;
     return CURL_SOCKOPT_OK;
@@ -84,7 +90,7 @@ int SmtpExchange::OnSocket(void* self, curl_socket_t socket, curlsocktype /*purp
 
 int SmtpExchange::OnClose(void* self, curl_socket_t socket) {
     auto* exchange = static_cast<SmtpExchange*>(self);
-    if (exchange->socket_ == socket) exchange->socket_ = CURL_SOCKET_BAD;
+    std::erase(exchange->sockets_, socket);
     return ::close(socket);
 }
 
@@ -94,16 +100,20 @@ int SmtpExchange::OnDebug(CURL* /*handle*/, curl_infotype type, char* data, size
     if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) return 0;
     // One call may carry several lines.
     std::string_view text(data, size);
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string line(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-        if (type == CURLINFO_HEADER_OUT) {
-            exchange->Sent(std::move(line));
-        } else {
-            exchange->Received(std::move(line));
+    try {
+        while (!text.empty()) {
+            const size_t end = text.find('\n');
+            std::string line(text.substr(0, end));
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+            if (type == CURLINFO_HEADER_OUT) {
+                exchange->Sent(std::move(line));
+            } else {
+                exchange->Received(std::move(line));
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the exchange is followed no further, the transfer goes on.
     }
     return 0;
 }

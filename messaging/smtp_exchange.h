@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace messaging {
 
@@ -44,7 +45,8 @@ private:
     void Sent(std::string line);
     void Received(std::string line);
 
-    curl_socket_t socket_ = CURL_SOCKET_BAD;
+    std::vector<curl_socket_t> sockets_;  // open, created for this exchange (one, or one for
+                                          // each address tried at once while connecting)
     Step step_ = Step::Greeting;
     bool awaiting_ = false;
     bool login_tried_ = false;
