@@ -294,6 +294,26 @@ TEST(Pop3Session, LoadsWithoutSessionOrRefusedKeepTheirListsEmpty) {
     EXPECT_TRUE(session.IsOpen());
 }
 
+TEST(Pop3Session, HeaderOfMoreThan32767LinesKeepsTheFirstAndStaysInStep) {
+    // The header-line count is a 16-bit number: the first 32767 lines are kept, the rest is read
+    // to the "." line so the next command gets its own reply.
+    std::string reply = "+OK\r\n";
+    for (int i = 1; i <= 40000; ++i) reply += "X-Line: " + std::to_string(i) + "\r\n";
+    reply += "\r\n.\r\n";
+    ScriptedPop3Server server([&reply](Pop3Script& s) {
+        LogIn(s);
+        if (s.Expect("TOP 1 0")) s.Send(reply);
+        if (s.Expect("STAT")) s.Send("+OK 1 500000\r\n");
+        s.WaitForClose();
+    });
+    Pop3Session session;
+    LoadedMessage message;
+    ASSERT_EQ(Connect(session, server), 0);
+    EXPECT_EQ(kestrom::Pop3LoadHeader(session, message, 1), 32767);
+    EXPECT_EQ(message.header_lines.Line(32767), "X-Line: 32767");
+    EXPECT_EQ(kestrom::Pop3Count(session), 1);
+}
+
 TEST(Pop3Session, LinesLongerThan65536BytesArriveInPieces) {
     const std::string long_line(65536 + 4000, 'x');
     ScriptedPop3Server server([&long_line](Pop3Script& s) {
