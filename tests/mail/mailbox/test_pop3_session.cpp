@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -93,13 +94,25 @@ TEST(Pop3Session, FailedConnectLeavesNoSessionAndCanBeRepeated) {
 }
 
 TEST(Pop3Session, NoLoginOrNoNetworkFailsBeforeConnecting) {
-    ScriptedPop3Server server([](Pop3Script& s) { s.Send("+OK\r\n"); });
+    // A plain listener: any connection made would wait in its queue.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string server = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
     Pop3Session session;
     EXPECT_EQ(kestrom::Pop3Connect(session, std::nullopt, Network), -1);
-    EXPECT_EQ(kestrom::Pop3Connect(session, Login(server.Address()), pop3_test::NoNetwork), -1);
-    EXPECT_EQ(kestrom::Pop3Connect(session, Login(server.Address()), nullptr), -1);
+    EXPECT_EQ(kestrom::Pop3Connect(session, Login(server), pop3_test::NoNetwork), -1);
+    EXPECT_EQ(kestrom::Pop3Connect(session, Login(server), nullptr), -1);
     EXPECT_FALSE(session.IsOpen());
-    EXPECT_EQ(server.FinishedConnections(), 0);
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0);
+    EXPECT_EQ(errno, EAGAIN);
+    close(listener);
 }
 
 TEST(Pop3Session, ServerTextsThatCannotBeReached) {
