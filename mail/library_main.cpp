@@ -8,6 +8,7 @@ namespace kestrom {
 
 __attribute__((weak)) void ResetLoadedMessageAtAttach() {}
 __attribute__((weak)) void ClosePop3SessionAtDetach() {}
+__attribute__((weak)) void ReleaseMailboxStateAtDetach() {}
 
 namespace {
 
@@ -33,6 +34,7 @@ void ProcessDetach() {
     }
     SaveSettings(copy);
     ClosePop3SessionAtDetach();
+    ReleaseMailboxStateAtDetach();
     ReleaseSharedStateAtUnload();
 }
 

@@ -30,5 +30,8 @@ int32_t LibraryMain(void* instance, uint32_t reason, void* reserved);
 void ResetLoadedMessageAtAttach();
 // Detach: close the POP3 session when one is open; its result is not looked at.
 void ClosePop3SessionAtDetach();
+// Detach, last: give back the session and the loaded message themselves. A program that unloads
+// the library (dlclose) and goes on running would otherwise lose their memory with each unload.
+void ReleaseMailboxStateAtDetach();
 
 }  // namespace kestrom

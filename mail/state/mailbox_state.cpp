@@ -1,19 +1,38 @@
 #include "mail/state/mailbox_state.h"
 
+#include <mutex>
+
 #include "mail/library_main.h"
 #include "mail/state/loaded_message.h"
 #include "mail/state/pop3_session.h"
 
 namespace kestrom {
 
+namespace {
+
+// Made on first use, given back at the library's unload.
+Pop3Session* g_session = nullptr;
+LoadedMessage* g_message = nullptr;
+std::once_flag g_session_made;
+std::once_flag g_message_made;
+
+}  // namespace
+
 Pop3Session& ThePop3Session() {
-    static Pop3Session* const session = new Pop3Session;
-    return *session;
+    std::call_once(g_session_made, [] { g_session = new Pop3Session; });
+    return *g_session;
 }
 
 LoadedMessage& TheLoadedMessage() {
-    static LoadedMessage* const message = new LoadedMessage;
-    return *message;
+    std::call_once(g_message_made, [] { g_message = new LoadedMessage; });
+    return *g_message;
+}
+
+void ReleaseMailboxStateAtDetach() {
+    delete g_session;
+    g_session = nullptr;
+    delete g_message;
+    g_message = nullptr;
 }
 
 void ResetLoadedMessageAtAttach() {

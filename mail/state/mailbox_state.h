@@ -7,10 +7,11 @@
 //     lock is only ever held for short steps. The mailbox functions are called from one thread
 //     at a time (the library's callers keep to that); they take LibraryLock only to copy the
 //     account values out of MailSettings.
-//   - Both are made on first use and live until the process ends, so the library's unload step
-//     can still close the session whatever else has been destroyed. The entry empties the
-//     loaded message at load (ResetLoadedMessageAtAttach) and, after closing the session, again
-//     at unload to give its memory back.
+//   - Both are made on first use and live until the library's unload, so its unload step can
+//     still close the session whatever else has been destroyed. The entry empties the loaded
+//     message at load (ResetLoadedMessageAtAttach); at unload it closes the session and then
+//     gives both back (ReleaseMailboxStateAtDetach), so a program that unloads the library and
+//     goes on running keeps no memory of it. Neither may be used after that.
 #pragma once
 
 namespace kestrom {
