@@ -148,28 +148,8 @@ std::vector<std::string> CyclaneFixture::TempFiles() const {
     return names;
 }
 
-std::vector<LogRecord> CyclaneFixture::SentLog() const {
-    std::vector<LogRecord> records;
-    std::istringstream lines(test_support::ReadFile(sent_log_).value_or(""));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // The texts of these tests hold no double quotes, so the fields split at '","'.
-        std::vector<std::string> fields;
-        if (line.size() < 2) continue;
-        const std::string inner = line.substr(1, line.size() - 2);
-        size_t start = 0;
-        for (size_t at; (at = inner.find("\",\"", start)) != std::string::npos; start = at + 3) {
-            fields.push_back(inner.substr(start, at - start));
-        }
-        fields.push_back(inner.substr(start));
-        if (fields.size() != 7) {
-            ADD_FAILURE() << "sent-log line of " << fields.size() << " fields: " << line;
-            continue;
-        }
-        records.push_back({fields[2], fields[3], fields[4], fields[5], fields[6]});
-    }
-    return records;
+std::vector<test_support::SentLogRecord> CyclaneFixture::SentLog() const {
+    return test_support::ReadSentLog(sent_log_);
 }
 
 std::string CyclaneFixture::IntegrityOf(const std::string& table_file) const {

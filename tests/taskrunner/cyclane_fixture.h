@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/sent_log_reader.h"
 #include "tests/support/smtp_server.h"
 #include "tests/support/temp_home.h"
 
@@ -32,11 +33,6 @@ struct ListMail {
     std::string subject{};
     std::string body{};
     std::string attachments{};
-};
-
-// One record of the sent log.
-struct LogRecord {
-    std::string sender, recipient, subject, saved_copy, status;
 };
 
 // The paths of the programs under test (set by the build).
@@ -70,7 +66,7 @@ protected:
     const test_support::TempHome& Home() const { return home_; }
 
     std::vector<std::string> TempFiles() const;
-    std::vector<LogRecord> SentLog() const;
+    std::vector<test_support::SentLogRecord> SentLog() const;
     // "ok" when SQLite finds the table file sound, else what it found.
     std::string IntegrityOf(const std::string& table_file) const;
     // The records of a table file in file order, as bytes (the pass must leave them unchanged).

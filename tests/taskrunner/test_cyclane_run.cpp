@@ -55,7 +55,8 @@ TEST_F(CyclaneRun, SendsBothListsAndEmptiesTempOnlyAfterTheLastMail) {
 
     // Every mail left its record: sent, rejected by the address check, failed at the server.
     std::map<std::string, std::string> status_by_subject;
-    for (const LogRecord& record : SentLog()) status_by_subject[record.subject] = record.status;
+    for (const test_support::SentLogRecord& record : SentLog())
+        status_by_subject[record.subject] = record.status;
     EXPECT_EQ(SentLog().size(), 4u);
     EXPECT_EQ(status_by_subject["Invoice 1001"], "Email Sent Successfully");
     EXPECT_EQ(status_by_subject["Invoice 1002"], "Invalid TO Address: nobody at all");

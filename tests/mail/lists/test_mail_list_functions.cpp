@@ -14,6 +14,7 @@
 #include "tests/mail/lists/mail_list_reference.h"
 #include "tests/mail/probe_runner.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/sent_log_reader.h"
 #include "tests/support/temp_home.h"
 
 namespace kestrom {
@@ -49,11 +50,11 @@ protected:
         return test_support::ReadFile(Path(name)).value_or("<missing>");
     }
     // The sent log's records without their date and time: sender, recipient, subject, saved copy
-    // and status. (The log has the list's own layout, so the oracle reader splits it.)
+    // and status.
     std::vector<std::vector<std::string>> SentLog() const {
         std::vector<std::vector<std::string>> records;
-        for (const auto& fields : testing::ReferenceReadMailList(ReadBack("sent.log")))
-            records.push_back({fields[2], fields[3], fields[4], fields[5], fields[6]});
+        for (const auto& r : test_support::ReadSentLog(Path("sent.log")))
+            records.push_back({r.sender, r.recipient, r.subject, r.saved_copy, r.status});
         return records;
     }
 

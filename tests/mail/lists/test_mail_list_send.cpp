@@ -2,23 +2,20 @@
 // list with KSSENDMAILFROMFILE, and its send worker delivers every accepted mail to a real SMTP
 // server on loopback.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/mail/probe_protocol.h"
 #include "tests/mail/lists/mail_list_reference.h"
-#include "tests/support/child_process.h"
+#include "tests/mail/probe_runner.h"
+#include "tests/support/sent_log_reader.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/temp_home.h"
 
 namespace kestrom {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::MailListFields;
 
 std::string Quoted(const MailListFields& fields) {
@@ -33,43 +30,26 @@ bool Contains(const std::vector<std::string>& list, const std::string& item) {
 
 class MailListSend : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mail-list-send-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        fs::create_directories(folder_ / "home" / ".config");
-        ASSERT_TRUE(server_.Start()) << server_.Error();
-    }
-    void TearDown() override {
-        server_.Stop();
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { ASSERT_TRUE(server_.Start()) << server_.Error(); }
+    void TearDown() override { server_.Stop(); }
 
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Path(const std::string& name) const { return folder_.Join(name); }
     std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
+        EXPECT_TRUE(test_support::WriteFile(Path(name), bytes));
         return Path(name);
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     // Runs the probe with the server and the sent log set, then the commands, then waits until
     // the library is idle. Returns each command's result.
     std::vector<std::string> Run(const std::vector<std::string>& commands) {
-        std::vector<std::string> argv = {KESTROM_PROBE, "KSSETMAILSERVER", "127.0.0.1",
-                                         std::to_string(server_.Port()), "KSSETMAILLOG",
-                                         probe::Escape(Path("sent.log"))};
-        argv.insert(argv.end(), commands.begin(), commands.end());
-        argv.insert(argv.end(), {"waitidle", "30000"});
-        const auto run = test_support::RunChild(
-            argv, {.environment = {"HOME=" + Path("home"), "XDG_CONFIG_HOME=" + Path("home/.config"),
-                                   "ANSI_CODEPAGE"},
-                   .timeout_ms = 60000});
-        EXPECT_TRUE(run.Succeeded()) << run.exit_code << " " << run.err;
+        std::vector<std::string> all = {"KSSETMAILSERVER", "127.0.0.1",
+                                        std::to_string(server_.Port()), "KSSETMAILLOG",
+                                        probe::Escape(Path("sent.log"))};
+        all.insert(all.end(), commands.begin(), commands.end());
+        all.insert(all.end(), {"waitidle", "30000"});
         std::vector<std::string> results;
-        for (const auto& line : probe::SplitOutput(run.out)) results.push_back(line.size() > 1 ? line[1] : "");
+        for (const auto& line : probe::RunProbeOk(home_, all))
+            results.push_back(line.size() > 1 ? line[1] : "");
         EXPECT_GE(results.size(), 3u);
         if (results.size() < 3) return results;
         EXPECT_EQ(results.back(), "1") << "the library did not become idle";
@@ -79,12 +59,13 @@ protected:
     // Sender, recipient, subject and status of every sent-log record.
     std::vector<std::vector<std::string>> SentLog() const {
         std::vector<std::vector<std::string>> records;
-        for (const auto& f : testing::ReferenceReadMailList(Read("sent.log")))
-            records.push_back({f[2], f[3], f[4], f[6]});
+        for (const auto& r : test_support::ReadSentLog(Path("sent.log")))
+            records.push_back({r.sender, r.recipient, r.subject, r.status});
         return records;
     }
 
-    fs::path folder_;
+    test_support::TempHome home_;
+    test_support::TempFolder folder_{"mail-list-send"};
     test_support::SmtpServer server_;
 };
 

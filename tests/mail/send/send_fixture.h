@@ -8,9 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +16,9 @@
 #include "mail/kestrom.h"
 #include "platform/message_box.h"
 #include "tests/support/scripted_message_boxes.h"
+#include "tests/support/sent_log_reader.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/temp_home.h"
 
 namespace send_test {
 
@@ -39,41 +39,18 @@ struct Mail {
     std::string attachments;
 };
 
-struct LogRecord {
-    std::vector<std::string> fields;  // the seven fields, quotes removed
-};
-
-class Folder {
+// The test's scratch folder; Write makes the folders on the way.
+class Folder : public test_support::TempFolder {
 public:
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/send-test-XXXXXX";
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    std::string Join(const std::string& name) const { return path_ + "/" + name; }
-    // Writes a file (folders on the way are made) and returns its path.
+    Folder() : TempFolder("send-test") {}
+    // Writes a file and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const {
         const std::string path = Join(name);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        EXPECT_TRUE(test_support::WriteFile(path, bytes)) << path;
         return path;
     }
-
-private:
-    std::string path_;
 };
-
-inline std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Some bytes of every value, for attachments and pictures.
 inline std::string BinaryBytes(size_t size, unsigned seed) {
@@ -141,34 +118,13 @@ protected:
 
     std::string LogPath() const { return folder_.Join("sent.log"); }
 
-    std::vector<LogRecord> SentLog() const {
-        std::vector<LogRecord> records;
-        const std::string text = ReadWhole(LogPath());
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(start, end - start);
-            start = end + 2;
-            LogRecord record;
-            if (line.size() >= 2) line = line.substr(1, line.size() - 2);
-            size_t from = 0;
-            while (true) {
-                const size_t sep = line.find("\",\"", from);
-                record.fields.push_back(line.substr(from, sep == std::string::npos ? std::string::npos : sep - from));
-                if (sep == std::string::npos) break;
-                from = sep + 3;
-            }
-            records.push_back(std::move(record));
-        }
-        return records;
+    std::vector<test_support::SentLogRecord> SentLog() const {
+        return test_support::ReadSentLog(LogPath());
     }
 
     // The status fields of the sent log, in order.
     std::vector<std::string> LoggedStatuses() const {
-        std::vector<std::string> statuses;
-        for (const LogRecord& r : SentLog()) statuses.push_back(r.fields.size() == 7 ? r.fields[6] : "?");
-        return statuses;
+        return test_support::SentLogStatuses(SentLog());
     }
 
     static test_support::MessageSummary Parse(const test_support::ReceivedMail& mail) {

@@ -92,14 +92,13 @@ TEST_F(SendDelivery, PlainMailHeadersEnvelopeStatusAndLog) {
 
     const auto log = SentLog();
     ASSERT_EQ(log.size(), 1u);
-    ASSERT_EQ(log[0].fields.size(), 7u);
-    EXPECT_TRUE(std::regex_match(log[0].fields[0], std::regex(R"(\d{4}-\d{2}-\d{2})")));
-    EXPECT_TRUE(std::regex_match(log[0].fields[1], std::regex(R"(\d{2}:\d{2}:\d{2})")));
-    EXPECT_EQ(log[0].fields[2], "default@example.com");
-    EXPECT_EQ(log[0].fields[3], mail.to);
-    EXPECT_EQ(log[0].fields[4], "Invoice 1001");
-    EXPECT_EQ(log[0].fields[5], "");
-    EXPECT_EQ(log[0].fields[6], kSent);
+    EXPECT_TRUE(std::regex_match(log[0].date, std::regex(R"(\d{4}-\d{2}-\d{2})")));
+    EXPECT_TRUE(std::regex_match(log[0].time, std::regex(R"(\d{2}:\d{2}:\d{2})")));
+    EXPECT_EQ(log[0].sender, "default@example.com");
+    EXPECT_EQ(log[0].recipient, mail.to);
+    EXPECT_EQ(log[0].subject, "Invoice 1001");
+    EXPECT_EQ(log[0].saved_copy, "");
+    EXPECT_EQ(log[0].status, kSent);
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
@@ -116,13 +115,13 @@ TEST_F(SendDelivery, ASubjectWithALineBreakIsLoggedOnOneLine) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].rcpt_tos,
               (std::vector<std::string>{"anna@example.com", "bob@example.org"}));
-    EXPECT_EQ(ReadWhole(LogPath()).find('\n'), ReadWhole(LogPath()).size() - 1);
+    const std::string log_text = test_support::ReadFile(LogPath()).value_or("");
+    EXPECT_EQ(log_text.find('\n'), log_text.size() - 1);
     const auto log = SentLog();
     ASSERT_EQ(log.size(), 1u);
-    ASSERT_EQ(log[0].fields.size(), 7u);
-    EXPECT_EQ(log[0].fields[3], "anna@example.com, bob@example.org");
-    EXPECT_EQ(log[0].fields[4], "Invoice 1001 Reminder");
-    EXPECT_EQ(log[0].fields[6], kSent);
+    EXPECT_EQ(log[0].recipient, "anna@example.com, bob@example.org");
+    EXPECT_EQ(log[0].subject, "Invoice 1001 Reminder");
+    EXPECT_EQ(log[0].status, kSent);
 }
 
 TEST_F(SendDelivery, ReplyToIsTheSenderWithoutSettingAndPortZeroBecomes25InTheSettings) {
@@ -332,11 +331,11 @@ TEST_F(SendDelivery, SavedCopiesHoldTheSentBytesUnderOneShotAndGeneratedNames) {
 
     const auto log = SentLog();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].fields[5], saved + "/first copy");
-    EXPECT_EQ(ReadWhole(saved + "/first copy"), received[0].data);
-    const std::string second = log[1].fields[5];
+    EXPECT_EQ(log[0].saved_copy, saved + "/first copy");
+    EXPECT_EQ(test_support::ReadFile(saved + "/first copy").value_or(""), received[0].data);
+    const std::string second = log[1].saved_copy;
     EXPECT_TRUE(std::regex_match(second, std::regex(saved + R"(/20\d{6}-0[0-8]\d{6}\.eml)"))) << second;
-    EXPECT_EQ(ReadWhole(second), received[1].data);
+    EXPECT_EQ(test_support::ReadFile(second).value_or(""), received[1].data);
 }
 
 // A one-shot name waits, armed, through runs that save nothing; the first copy saved takes it.
@@ -352,11 +351,11 @@ TEST_F(SendDelivery, OneShotNameStaysArmedWhileNothingIsSaved) {
 
     const auto log = SentLog();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].fields[5], "");
-    EXPECT_EQ(log[1].fields[5], saved + "/kept");
+    EXPECT_EQ(log[0].saved_copy, "");
+    EXPECT_EQ(log[1].saved_copy, saved + "/kept");
     const auto received = server.WaitForMessages(2);
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(ReadWhole(saved + "/kept"), received[1].data);
+    EXPECT_EQ(test_support::ReadFile(saved + "/kept").value_or(""), received[1].data);
 }
 
 TEST_F(SendDelivery, PriorityReceiptAndFailureNoticeFlags) {

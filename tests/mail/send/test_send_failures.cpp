@@ -78,9 +78,9 @@ TEST_F(SendFailures, ServerFailuresAreReportedWithTheComponentsText) {
         EXPECT_EQ(boxes[0].style, kBoxStyle);
         const auto log = SentLog();
         ASSERT_EQ(log.size(), 1u) << c.name;
-        EXPECT_EQ(log[0].fields[4], c.name);
-        EXPECT_EQ(log[0].fields[5], "");
-        EXPECT_EQ(log[0].fields[6], status);
+        EXPECT_EQ(log[0].subject, c.name);
+        EXPECT_EQ(log[0].saved_copy, "");
+        EXPECT_EQ(log[0].status, status);
     }
 }
 
@@ -119,8 +119,8 @@ TEST_F(SendFailures, ARecipientItemWithoutAnAddressIsRefusedByName) {
         EXPECT_EQ(boxes[0].text, c.status);
         const auto log = SentLog();
         ASSERT_EQ(log.size(), 1u) << c.name;
-        EXPECT_EQ(log[0].fields[3], c.to);
-        EXPECT_EQ(log[0].fields[6], c.status);
+        EXPECT_EQ(log[0].recipient, c.to);
+        EXPECT_EQ(log[0].status, c.status);
     }
     EXPECT_TRUE(server.Messages().empty());
 
@@ -160,7 +160,7 @@ TEST_F(SendFailures, ALinkedPictureWithoutEndFailsItsMailAndTheNextIsSent) {
     EXPECT_EQ(boxes[0].title, kErrorTitle);
     EXPECT_EQ(boxes[0].text, failure);
     EXPECT_EQ(LoggedStatuses(), (std::vector<std::string>{failure, kSent}));
-    EXPECT_EQ(SentLog()[0].fields[4], "flooded");
+    EXPECT_EQ(SentLog()[0].subject, "flooded");
     const auto received = server.WaitForMessages(1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(Parse(received[0])["header:subject"], "next");
@@ -221,10 +221,10 @@ TEST_F(SendFailures, AFailureBoxHoldsTheNextMailUntilAnswered) {
     EXPECT_EQ(boxes[0].title, kErrorTitle);
     const auto log = SentLog();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].fields[4], "bad");
-    EXPECT_EQ(log[0].fields[6], boxes[0].text);
-    EXPECT_EQ(log[1].fields[4], "good");
-    EXPECT_EQ(log[1].fields[6], kSent);
+    EXPECT_EQ(log[0].subject, "bad");
+    EXPECT_EQ(log[0].status, boxes[0].text);
+    EXPECT_EQ(log[1].subject, "good");
+    EXPECT_EQ(log[1].status, kSent);
 }
 
 TEST_F(SendFailures, MissingAttachmentIsPassedOverWithoutReport) {
@@ -292,8 +292,8 @@ TEST_F(SendFailures, MissingPicturesAreReportedAndStayLinks) {
     EXPECT_EQ(boxes[0].text, expected[0]);
     EXPECT_EQ(boxes[1].text, expected[1]);
     const auto log = SentLog();
-    EXPECT_EQ(log[0].fields[2], mail.sender);
-    EXPECT_EQ(log[0].fields[3], mail.to);
+    EXPECT_EQ(log[0].sender, mail.sender);
+    EXPECT_EQ(log[0].recipient, mail.to);
 
     auto summary = Parse(server.WaitForMessages(1).at(0));
     EXPECT_EQ(summary["structure"], "multipart/alternative(text/plain,text/html)");
@@ -316,10 +316,10 @@ TEST_F(SendFailures, UnusableSaveFolderIsReportedOncePerRun) {
     const std::string report = "eMail Save Folder invalid: " + missing;
     EXPECT_EQ(LoggedStatuses(), (std::vector<std::string>{report, kSent, kSent, report, kSent}));
     const auto log = SentLog();
-    EXPECT_EQ(log[0].fields[2], "");
-    EXPECT_EQ(log[0].fields[3], "");
-    EXPECT_EQ(log[0].fields[4], "");
-    EXPECT_EQ(log[1].fields[5], "");
+    EXPECT_EQ(log[0].sender, "");
+    EXPECT_EQ(log[0].recipient, "");
+    EXPECT_EQ(log[0].subject, "");
+    EXPECT_EQ(log[1].saved_copy, "");
     EXPECT_EQ(server.WaitForMessages(3).size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
@@ -346,12 +346,12 @@ TEST_F(SendFailures, SaveFolderVanishingDuringARunFailsTheMailUnsent) {
 
     const auto log = SentLog();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].fields[6], kSent);
-    EXPECT_EQ(log[1].fields[4], "lost");
-    EXPECT_EQ(log[1].fields[5], "");
-    EXPECT_NE(log[1].fields[6], kSent);
-    EXPECT_NE(log[1].fields[6], "");
-    EXPECT_EQ(LastError(), log[1].fields[6]);
+    EXPECT_EQ(log[0].status, kSent);
+    EXPECT_EQ(log[1].subject, "lost");
+    EXPECT_EQ(log[1].saved_copy, "");
+    EXPECT_NE(log[1].status, kSent);
+    EXPECT_NE(log[1].status, "");
+    EXPECT_EQ(LastError(), log[1].status);
     const auto received = server.WaitForMessages(2, 500);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(Parse(received[0])["header:subject"], "kept");
@@ -481,7 +481,7 @@ TEST_F(SendFailures, APictureThatCannotBeFetchedFailsTheMailWithAReport) {
     EXPECT_EQ(boxes[0].title, kErrorTitle);
     const auto log = SentLog();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].fields[4], "picture from nowhere");
-    EXPECT_EQ(log[0].fields[6], status);
+    EXPECT_EQ(log[0].subject, "picture from nowhere");
+    EXPECT_EQ(log[0].status, status);
     EXPECT_TRUE(server.WaitForMessages(1, 300).empty());
 }
