@@ -304,7 +304,7 @@ constexpr WindowDef kFrame{.caption = "Tallyvane V2.00.2 Utilities",
                            .w = 527,
                            .h = 243,
                            .icon = "import.ico",
-                           .flags = RESIZABLE,
+                           .flags = RESIZABLE | APPLICATION,
                            .controls = kControls};
 
 bool IsNavigationButton(int32_t field) {

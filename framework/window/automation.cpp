@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -126,6 +128,29 @@ bool Activate(int32_t window) {
         }
     });
     return ok && Poll(5000, [&] { return QApplication::activeWindow() == WindowWidget::Find(window); });
+}
+
+bool Highlight(int32_t window, const std::string& label) {
+    return OnControl(window, label, [&](WindowWidget& widget, WindowWidget::Control& control) {
+        if (control.action) {
+            // What an open menu does for the item under the pointer.
+            return control.action->isVisible() && control.action->showStatusText(&widget);
+        }
+        if (!control.widget || !control.widget->isVisibleTo(&widget)) return false;
+        QStatusTipEvent tip(control.widget->statusTip());
+        QApplication::sendEvent(control.widget, &tip);
+        return true;
+    });
+}
+
+std::string HintLine(int32_t window) {
+    std::string text;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window); widget && widget->hint_line()) {
+            text = ToAnsi(widget->hint_line()->currentMessage());
+        }
+    });
+    return text;
 }
 
 ControlState State(int32_t window, const std::string& label) {

@@ -78,6 +78,11 @@ bool ChooseListRow(int32_t window, const std::string& label, int32_t row);
 bool ChooseDropItem(int32_t window, const std::string& label, const std::string& shown);
 // Sends a key to a control: a key code of window/events.h (KEY_ENTER, KEY_ESC, KEY_DELETE ...).
 bool SendKey(int32_t window, const std::string& label, int32_t key);
+// Highlights a menu item (the pointer on it in its open menu) or puts the pointer on a control:
+// the window shows the hint text of it in its hint line.
+bool Highlight(int32_t window, const std::string& label);
+// What the window's hint line shows now (empty without one).
+std::string HintLine(int32_t window);
 // The window's close box.
 bool Close(int32_t window);
 // A picture of a window: pixels 0xAARRGGBB, row after row.

@@ -64,6 +64,10 @@ inline constexpr uint32_t ICON_ONLY = 1u << 8;  // a button that shows its icon 
 // Window flags.
 inline constexpr uint32_t RESIZABLE = 1u << 0;
 inline constexpr uint32_t MAXIMIZED = 1u << 1;
+// The program's application frame: the windows of the program's other threads are its child
+// windows, and while the frame itself is active the child window last active stays the active
+// child (ACTIVEWINDOWTHREAD), as a frame's toolbar acts on its active child.
+inline constexpr uint32_t APPLICATION = 1u << 2;
 
 // Standard actions of buttons and menu items: handled by the window layer itself.
 inline constexpr int32_t STD_HELP_INDEX = 5;

@@ -120,11 +120,7 @@ void ApplyPlacement(int32_t window, const WindowPlacement& placement, bool with_
 
 int32_t ActiveWindowThread() {
     int32_t thread = 0;
-    GuiCall([&] {
-        for (WindowWidget* widget : WindowWidget::All()) {
-            if (widget == QApplication::activeWindow()) thread = widget->owner_thread();
-        }
-    });
+    GuiCall([&] { thread = WindowWidget::ActiveThread(); });
     return thread;
 }
 

@@ -50,7 +50,8 @@ int32_t ListSelection(int32_t window, int32_t feq);
 WindowPlacement Placement(int32_t window);
 void ApplyPlacement(int32_t window, const WindowPlacement& placement, bool with_size);
 
-// The program thread that owns the active window (0: no window of the program is active).
+// The program thread that owns the active window; for an active application frame, the thread of
+// its active child window (0: no window of the program is active).
 int32_t ActiveWindowThread();
 
 }  // namespace window::gui

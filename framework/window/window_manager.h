@@ -48,7 +48,8 @@ int32_t KEYCODE();
 int32_t THREAD();
 // Starts `procedure` on a new program thread; returns its number (0 when it could not start).
 int32_t START(void (*procedure)(), size_t stack_size);
-// The thread that owns the active window (0: no window of the program is active).
+// The thread that owns the active window; while an application frame is active, the thread of its
+// active child window, the one last active (0: no window of the program is active).
 int32_t ACTIVEWINDOWTHREAD();
 // Queues an event to a thread (0: the calling thread), for that thread's top window.
 void POST(EventCode event, int32_t control = 0, int32_t thread = 0);

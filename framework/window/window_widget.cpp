@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +24,8 @@ namespace window {
 namespace {
 
 std::map<int32_t, WindowWidget*> g_windows;
+// The window other than an application frame that was active last (its id).
+int32_t g_last_active_child = 0;
 int32_t g_next_id = 1;
 
 int KeyCode(int qt_key, Qt::KeyboardModifiers modifiers) {
@@ -61,6 +65,17 @@ std::vector<WindowWidget*> WindowWidget::All() {
     std::vector<WindowWidget*> all;
     for (auto& [id, widget] : g_windows) all.push_back(widget);
     return all;
+}
+
+int32_t WindowWidget::ActiveThread() {
+    for (auto& [id, widget] : g_windows) {
+        if (widget != QApplication::activeWindow()) continue;
+        if (widget->def_.flags & APPLICATION) {
+            if (WindowWidget* child = Find(g_last_active_child)) return child->owner_thread_;
+        }
+        return widget->owner_thread_;
+    }
+    return 0;
 }
 
 void WindowWidget::DestroyAll() {
@@ -115,6 +130,11 @@ void WindowWidget::Build() {
             client_->setPalette(palette);
             client_->setAutoFillBackground(true);
         }
+    }
+    if (menu_bar_) {
+        hint_line_ = new QStatusBar(this);
+        hint_line_->setSizeGripEnabled(false);
+        layout->addWidget(hint_line_);
     }
     for (const ControlDef& control : def_.controls) BuildControl(control);
     for (int32_t feq : order_) PlaceControl(controls_[feq]);
@@ -186,6 +206,7 @@ void WindowWidget::BuildControl(const ControlDef& def) {
     built.kind->build(*this, built, host);
     if (built.widget) {
         if (*def.tip) built.widget->setToolTip(FromAnsi(def.tip));
+        if (*def.message) built.widget->setStatusTip(FromAnsi(def.message));
         built.widget->installEventFilter(this);
         built.widget->setProperty("feq", def.feq);
     }
@@ -492,8 +513,18 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
     Raise(EventCode::CloseWindow, 0);
 }
 
+bool WindowWidget::event(QEvent* event) {
+    // A highlighted menu item or a control under the pointer sends its hint text here.
+    if (event->type() == QEvent::StatusTip && hint_line_) {
+        hint_line_->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void WindowWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow() && !(def_.flags & APPLICATION)) g_last_active_child = id_;
         Raise(isActiveWindow() ? EventCode::GainFocus : EventCode::LoseFocus, 0);
     }
     QWidget::changeEvent(event);

@@ -25,6 +25,7 @@
 class QAction;
 class QButtonGroup;
 class QMenuBar;
+class QStatusBar;
 
 namespace window {
 
@@ -57,6 +58,10 @@ public:
     static std::vector<WindowWidget*> All();
     // Deletes every window still open (the GUI loop is ending).
     static void DestroyAll();
+    // The thread whose window is active: for an application frame that is active, the thread of
+    // its active child window (the one of another window last active, while it is open), else the
+    // frame's own. 0 when no window of the program is active.
+    static int32_t ActiveThread();
 
     int32_t id() const { return id_; }
     int32_t owner_thread() const { return owner_thread_; }
@@ -64,6 +69,9 @@ public:
     const DialogUnits& units() const { return units_; }
     QWidget* client() const { return client_; }
     QMenuBar* menu_bar() const { return menu_bar_; }
+    // The hint line at the foot of a window with a menu bar: shows the hint text ("message") of
+    // the menu item or control under the pointer. Null for other windows.
+    QStatusBar* hint_line() const { return hint_line_; }
     QWidget* toolbar() const { return toolbar_; }
     Control* FindControl(int32_t feq);
     Control* FindControl(const std::string& label);
@@ -113,6 +121,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     WindowWidget(const WindowDef& def, int32_t owner_thread);
@@ -129,6 +138,7 @@ private:
     int32_t owner_thread_ = 0;
     DialogUnits units_;
     QMenuBar* menu_bar_ = nullptr;
+    QStatusBar* hint_line_ = nullptr;
     QWidget* toolbar_ = nullptr;
     QWidget* client_ = nullptr;
     std::map<int32_t, Control> controls_;

@@ -1,7 +1,7 @@
 // Draws the pictures of Loadmere's frame and Import Tool for the README from the X server's
-// screen: runs Loadmere in a prepared demonstration folder (loadmere_demo_prepare), opens the
-// Import Tool, chooses "Pipe", runs "Test Import" and, once the trial has closed, takes the
-// screen's pixels of each window.
+// screen: runs Loadmere in a prepared demonstration folder (loadmere_demo_prepare), shows a menu
+// item's hint in the frame's hint line, opens the Import Tool, chooses "Pipe", runs "Test Import"
+// and, once the trial has closed, takes the screen's pixels of each window.
 //
 //   grab_loadmere_windows <frame.png> <import-tool.png>
 //
@@ -54,6 +54,7 @@ void Settle() {
 bool User(const std::string& frame_picture, const std::string& tool_picture) {
     const int32_t frame = automation::WaitForWindow("Tallyvane V2.00.2 Utilities", 1, 20000);
     if (!frame) return false;
+    automation::Highlight(frame, "?HELPINDEX");
     Settle();
     const bool frame_saved = GrabFromScreen("Tallyvane V2.00.2 Utilities", frame_picture);
     automation::Press(frame, "?BUTTON14");

@@ -124,6 +124,11 @@ void Frame(int32_t frame) {
                               "?HELPONHELP"}) {
         SayControl(frame, label);
     }
+    for (const char* label : {"?FILEIMPORTTOOL", "?EXIT", "?CUT", "?COPY", "?PASTE", "?HELPINDEX",
+                              "?HELPSEARCH", "?HELPONHELP"}) {
+        automation::Highlight(frame, label);
+        Say(std::string(label) + ".hint", automation::HintLine(frame));
+    }
     // The browse is not there yet: its button and item open nothing.
     automation::Press(frame, "?BUTTON15");
     automation::Press(frame, "?FILEVIEWCLIENTS");

@@ -132,6 +132,16 @@ TEST_F(LoadmereWindows, FrameHasItsMenusAndToolbarAndOpensAnImportToolPerChoice)
         EXPECT_EQ(f[label + ".exists"], "1") << label;
         EXPECT_EQ(f[label + ".text"], text) << label;
     }
+    const std::map<std::string, std::string> hints = {
+        {"?FILEIMPORTTOOL", ""},
+        {"?EXIT", "Exit this application"},
+        {"?CUT", "Cut Selection To Clipboard"},
+        {"?COPY", "Copy Selection To Clipboard"},
+        {"?PASTE", "Paste From Clipboard"},
+        {"?HELPINDEX", "View the contents of the help file"},
+        {"?HELPSEARCH", "Search for help on a subject"},
+        {"?HELPONHELP", "Provides general instructions on using help"}};
+    for (const auto& [label, hint] : hints) EXPECT_EQ(f[label + ".hint"], hint) << label;
     // Until the customer browse is built, its button and item open nothing.
     EXPECT_EQ(f["windows_after_browse"], "1");
     EXPECT_EQ(f["tools"], "2");
