@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "dictionary_fixture.h"
 #include "import/customer_import.h"
 #include "import/import_variables.h"
 #include "tables/transaction.h"
+#include "tests/dictionary/dictionary_fixture.h"
 
 namespace {
 

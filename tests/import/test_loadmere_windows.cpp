@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "dictionary/dictionary.h"
 #include "import/customer_import.h"
 #include "platform/message_box.h"
-#include "tables_scratch.h"
-#include "temp_home.h"
+#include "tests/support/child_process.h"
+#include "tests/support/tables_scratch.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
