@@ -1,15 +1,14 @@
 // Speed of loading a whole message over POP3: RETR of a 20 MB message from a real Dovecot on
 // loopback, in bytes per second, beside Python's poplib fetching the same message from the same
-// server in the same run; and the memory the loaded message takes against its size.
+// server in the same run. Messages of a quarter and half that size show that time and memory
+// per byte stay the same as messages grow (memory: what the loaded lines take, against the
+// message's size).
 //   bench_pop3_retr [megabytes, default 20] [rounds, default 5]
-// Each client fetches the message `rounds` times; the best round counts. Prints its figures.
-#include <sys/resource.h>
-
+// Each client fetches a message `rounds` times; the best round counts. Prints its figures.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "mail/mailbox/pop3_client.h"
@@ -41,24 +40,6 @@ std::string MakeMessage(size_t bytes) {
     return message;
 }
 
-long PeakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
-long CurrentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
 const char kPoplibScript[] = R"(
 import poplib, sys, time
 host, port, rounds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
@@ -67,7 +48,7 @@ box.user('alice'); box.pass_('secret')
 best, size = None, 0
 for _ in range(rounds):
     start = time.perf_counter()
-    reply, lines, octets = box.retr(1)
+    reply, lines, octets = box.retr(3)
     took = time.perf_counter() - start
     size = octets
     best = took if best is None or took < best else best
@@ -75,19 +56,51 @@ box.quit()
 print(size, best)
 )";
 
+struct Load {
+    double seconds = 1e9;  // best round
+    size_t lines = 0;
+    size_t allocated = 0;  // bytes the loaded message lines take (text blocks and index)
+};
+
+bool LoadBest(kestrom::Pop3Session& session, int32_t number, int rounds, Load* load) {
+    for (int round = 0; round < rounds; ++round) {
+        kestrom::LoadedMessage loaded;
+        const auto start = Clock::now();
+        const int32_t result = kestrom::Pop3LoadEmail(session, loaded, number);
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        if (result != 0) {
+            std::fprintf(stderr, "RETR %d failed: %d\n", number, result);
+            return false;
+        }
+        load->seconds = std::min(load->seconds, took);
+        load->lines = static_cast<size_t>(loaded.message_lines.Count());
+        load->allocated = loaded.message_lines.AllocatedBytes();
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    const std::string message = MakeMessage(megabytes * 1000 * 1000);
+    // Messages of a quarter, a half and the whole size: time and memory per byte should not grow.
+    const std::string messages[] = {MakeMessage(megabytes * 250 * 1000),
+                                    MakeMessage(megabytes * 500 * 1000),
+                                    MakeMessage(megabytes * 1000 * 1000)};
 
     test_support::DovecotServer server;
-    if (!server.AddMessage("alice", message) || !server.Start()) {
+    for (const std::string& message : messages) {
+        if (!server.AddMessage("alice", message)) {
+            std::fprintf(stderr, "could not store the message\n");
+            return 1;
+        }
+    }
+    if (!server.Start()) {
         std::fprintf(stderr, "Dovecot did not start: %s\n", server.Error().c_str());
         return 1;
     }
-    std::printf("message: %zu bytes, %d rounds each, best round counts\n", message.size(), rounds);
+    std::printf("RETR from Dovecot on loopback, %d rounds each, the best round counts\n", rounds);
 
     kestrom::Pop3Session session;
     const auto network = [] { return uint32_t{1}; };
@@ -96,32 +109,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "login failed\n");
         return 1;
     }
-    const long before_kb = CurrentKilobytes();
-    double best = 1e9;
-    size_t lines = 0, text = 0;
-    for (int round = 0; round < rounds; ++round) {
-        kestrom::LoadedMessage loaded;
-        const auto start = Clock::now();
-        const int32_t result = kestrom::Pop3LoadEmail(session, loaded, 1);
-        const double took = std::chrono::duration<double>(Clock::now() - start).count();
-        if (result != 0) {
-            std::fprintf(stderr, "RETR failed: %d\n", result);
-            return 1;
-        }
-        best = std::min(best, took);
-        lines = static_cast<size_t>(loaded.message_lines.Count());
-        text = loaded.message_lines.TextBytes();
+    double ours = 0;
+    for (int32_t number = 1; number <= 3; ++number) {
+        const std::string& message = messages[number - 1];
+        Load load;
+        if (!LoadBest(session, number, rounds, &load)) return 1;
+        ours = static_cast<double>(message.size()) / load.seconds;
+        std::printf(
+            "ours:   %6.1f MB message  %7.1f MB/s  (%.3f s, %zu lines)  memory %.2f x the "
+            "message\n",
+            message.size() / 1e6, ours / 1e6, load.seconds, load.lines,
+            static_cast<double>(load.allocated) / static_cast<double>(message.size()));
     }
-    const long peak_kb = PeakKilobytes();
     (void)kestrom::Pop3Disconnect(session);
-    const double ours = static_cast<double>(message.size()) / best;
-    std::printf("ours:   %8.1f MB/s  (%.3f s, %zu lines, %zu bytes of text kept)\n", ours / 1e6,
-                best, lines, text);
-    std::printf(
-        "memory: peak %.1f MB above the start of the loads for a %.1f MB message "
-        "(%.2f x its size; the message text itself is also held once by the bench)\n",
-        (peak_kb - before_kb) / 1000.0, message.size() / 1e6,
-        (peak_kb - before_kb) * 1000.0 / static_cast<double>(message.size()));
 
     test_support::ChildOptions options;
     options.timeout_ms = 600000;
@@ -140,9 +140,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "poplib printed: %s\n", python.out.c_str());
         return 1;
     }
-    const double theirs = static_cast<double>(message.size()) / python_best;
-    std::printf("poplib: %8.1f MB/s  (%.3f s, %zu octets as the server counts them)\n",
-                theirs / 1e6, python_best, python_size);
-    std::printf("ours / poplib: %.2f x (goal: at least 2 x)\n", ours / theirs);
+    const double theirs = static_cast<double>(messages[2].size()) / python_best;
+    std::printf("poplib: %6.1f MB message  %7.1f MB/s  (%.3f s)\n", messages[2].size() / 1e6,
+                theirs / 1e6, python_best);
+    std::printf("ours / poplib on the %.0f MB message: %.2f x (goal: at least 2 x)\n",
+                messages[2].size() / 1e6, ours / theirs);
     return 0;
 }

@@ -30,6 +30,12 @@ bool LineStore::Append(std::string_view line) {
     return true;
 }
 
+size_t LineStore::AllocatedBytes() const {
+    size_t bytes = lines_.capacity() * sizeof(std::string_view);
+    for (const Block& block : blocks_) bytes += block.size;
+    return bytes;
+}
+
 void LineStore::Clear() {
     std::vector<std::string_view>().swap(lines_);
     std::vector<Block>().swap(blocks_);

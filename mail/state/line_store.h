@@ -53,6 +53,8 @@ public:
     [[nodiscard]] auto end() const { return lines_.end(); }
     // Bytes of text held (line ends are not stored).
     [[nodiscard]] size_t TextBytes() const { return text_bytes_; }
+    // Bytes allocated for the text blocks and the index together.
+    [[nodiscard]] size_t AllocatedBytes() const;
 
 private:
     struct Block {
