@@ -17,6 +17,7 @@
 
 #include "mail/send/html_body.h"
 #include "platform/paths.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -48,10 +49,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::stoul(argv[i]));
     if (sizes.empty()) sizes = {2000, 20000, 100000};
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "picture-scan-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 2;
-    const std::string folder = pattern + "/";
-    for (int i = 0; i < kPictureFiles; ++i) std::ofstream(folder + "pic" + std::to_string(i) + ".gif") << "GIF";
+    const test_support::TempFolder scratch("picture-scan");
+    const std::string folder = scratch.Path() + "/";
+    for (int i = 0; i < kPictureFiles; ++i) {
+        if (!test_support::WriteFile(folder + "pic" + std::to_string(i) + ".gif", "GIF")) return 2;
+    }
 
     std::printf("%10s %12s %10s %10s %12s\n", "tags", "body bytes", "added", "reports", "us per tag");
     for (const size_t tags : sizes) {
@@ -71,7 +73,5 @@ int main(int argc, char** argv) {
         std::printf("%10zu %12zu %10zu %10zu %12.2f\n", tags, bytes, added, reports, us / tags);
         std::fflush(stdout);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
     return 0;
 }

@@ -29,6 +29,7 @@
 
 #include "platform/message_box.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -170,11 +171,6 @@ void MeasureMemory(const Library& lib, Stopwatch& watch, int mails, const std::s
 
 int RunBench(int argc, char** argv, const std::string& folder) {
     const int mails = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    const std::string config = folder + "/home/.config";
-    std::filesystem::create_directories(config);
-    ::setenv("HOME", (folder + "/home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-
     void* handle = dlopen(KESTROM_LIBRARY, RTLD_NOW);
     if (!handle) {
         std::fprintf(stderr, "%s\n", dlerror());
@@ -208,18 +204,17 @@ int RunBench(int argc, char** argv, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    char pattern[] = "/tmp/bench-send-XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    const std::string folder = pattern;
-    // The library stores its settings into the temporary home when the process ends, so the
-    // work runs in a child and the folder is removed once that child is gone.
+    // The library stores its settings into the home when the process ends, so the work runs in a
+    // child pointed at a temporary home, which is removed once that child is gone.
+    const test_support::TempHome home;
     std::fflush(stdout);
     const pid_t child = ::fork();
-    if (child == 0) std::exit(RunBench(argc, argv, folder));
+    if (child == 0) {
+        const test_support::EnvironmentOverride in_home(home.Environment());
+        std::exit(RunBench(argc, argv, home.Root()));
+    }
     int status = 0;
     while (child > 0 && ::waitpid(child, &status, 0) < 0) {
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }

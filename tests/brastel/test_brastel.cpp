@@ -6,12 +6,13 @@
 #include <fstream>
 
 #include "brastel/brastel.h"
+#include "tests/support/temp_home.h"
 
 namespace fs = std::filesystem;
 
 TEST(BrastelTest, DeletesEveryPlainFileOfTheFolderAndLeavesFolders) {
-    char tmpl[] = "/tmp/brastel-test-XXXXXX";
-    const fs::path work = ::mkdtemp(tmpl);
+    const test_support::TempFolder folder("brastel-test");
+    const fs::path work = folder.Path();
     const fs::path temp = work / "Temp";
     fs::create_directories(temp / "keep");
     for (const char* name : {"inv1.pdf", "report", "a.b.c", ".hidden"}) std::ofstream(temp / name) << "x";
@@ -28,7 +29,6 @@ TEST(BrastelTest, DeletesEveryPlainFileOfTheFolderAndLeavesFolders) {
     int left = 0;
     for (const auto& entry : fs::directory_iterator(temp)) left += entry.is_regular_file();
     EXPECT_EQ(left, 0);
-    fs::remove_all(work);
 }
 
 TEST(BrastelTest, MissingFolderAndEmptyPatternDeleteNothing) {

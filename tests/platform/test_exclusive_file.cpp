@@ -7,18 +7,15 @@
 
 #include "platform/exclusive_file.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/temp_home.h"
 
 using namespace platform;
 using test_support::FileHolder;
 
 class ExclusiveFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/excl-test-XXXXXX";
-        dir_ = ::mkdtemp(tmpl);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string dir_;
+    test_support::TempFolder folder_{"excl-test"};
+    const std::string dir_ = folder_.Path();
 };
 
 TEST_F(ExclusiveFileTest, OpenErrorsTellMissingFromHeld) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "tests/support/temp_home.h"
 
 using namespace platform;
 
@@ -33,8 +34,8 @@ TEST(PathsTest, FolderAndNameParts) {
 }
 
 TEST(PathsTest, FindFilesMatchesPlainFilesOnlySortedByName) {
-    char tmpl[] = "/tmp/paths-test-XXXXXX";
-    const std::string dir = ::mkdtemp(tmpl);
+    const test_support::TempFolder folder("paths-test");
+    const std::string& dir = folder.Path();
     for (const char* name : {"b.txt", "a.txt", ".hidden.txt", "c.pdf"}) std::ofstream(dir + "/" + name) << "x";
     std::filesystem::create_directory(dir + "/sub.txt");
     ::symlink("/dev/null", (dir + "/dev.txt").c_str());
@@ -45,15 +46,13 @@ TEST(PathsTest, FindFilesMatchesPlainFilesOnlySortedByName) {
     EXPECT_EQ(FindFiles(dir + "/c.pdf"), std::vector<std::string>{dir + "/c.pdf"});
     EXPECT_TRUE(FindFiles(dir + "/missing.pdf").empty());
     EXPECT_TRUE(FindFiles(dir + "/nofolder/*.*").empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PathsTest, ProfilePathUsesTheConfigFolder) {
-    char tmpl[] = "/tmp/paths-cfg-XXXXXX";
-    const std::string dir = ::mkdtemp(tmpl);
-    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    const test_support::TempFolder folder("paths-cfg");
+    const std::string& dir = folder.Path();
+    const test_support::EnvironmentOverride config_home({"XDG_CONFIG_HOME=" + dir});
     EXPECT_EQ(ProfilePath("Cyclane.INI"), dir + "/Cyclane.INI");
     EXPECT_EQ(ProfilePath("/abs/x.ini"), "/abs/x.ini");
     EXPECT_FALSE(ProgramFolder().empty());
-    std::filesystem::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/desktop.h"
 #include "platform/registry.h"
+#include "tests/support/temp_home.h"
 
 using namespace platform::registry;
 
@@ -16,13 +17,9 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/registry-test-XXXXXX";
-        folder_ = ::mkdtemp(tmpl);
-        ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string folder_;
+    test_support::TempFolder temp_{"registry-test"};
+    const std::string folder_ = temp_.Path();
+    test_support::EnvironmentOverride config_home_{{"XDG_CONFIG_HOME=" + folder_}};
 };
 
 std::string Query(Key& key, const std::string& name, uint32_t capacity, long* rc = nullptr) {

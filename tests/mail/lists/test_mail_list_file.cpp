@@ -12,6 +12,7 @@
 #include "platform/exclusive_file.h"
 #include "tests/mail/lists/mail_list_reference.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/temp_home.h"
 
 namespace kestrom {
 namespace {
@@ -22,16 +23,9 @@ using testing::ReferenceReadMailList;
 
 class MailListFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mail-list-file-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = (folder_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
+        EXPECT_TRUE(test_support::WriteFile(path, bytes));
         return path;
     }
 
@@ -46,7 +40,8 @@ protected:
         return records;
     }
 
-    fs::path folder_;
+    test_support::TempFolder temp_{"mail-list-file"};
+    const fs::path folder_ = temp_.Path();
 };
 
 // Fields of growing sizes, so that quotes, commas and CR LF pairs fall on every position relative

@@ -7,6 +7,7 @@
 
 #include "mail/send/body_file.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/temp_home.h"
 
 using namespace kestrom;
 
@@ -23,17 +24,13 @@ std::string Utf16File(std::u16string_view text, bool marker) {
 
 class BodyFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "send-bodyfile-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        EXPECT_TRUE(test_support::WriteFile(path, bytes));
         return path;
     }
-    std::string dir_;
+    test_support::TempFolder folder_{"send-bodyfile"};
+    const std::string dir_ = folder_.Path();
 };
 
 }  // namespace

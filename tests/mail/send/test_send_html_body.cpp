@@ -10,31 +10,23 @@
 
 #include "mail/send/html_body.h"
 #include "platform/paths.h"
+#include "tests/support/temp_home.h"
 
 using namespace kestrom;
 
 namespace {
 
-class TempFolder {
+// A scratch folder whose File() makes a file (and the folders on the way) and returns its path.
+class TempFolder : public test_support::TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "send-body-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
+    TempFolder() : test_support::TempFolder("send-body") {}
+    const std::string& path() const { return Path(); }
     std::string File(const std::string& name, const std::string& content = "x") const {
-        const std::string full = path_ + "/" + name;
+        const std::string full = Join(name);
         std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-        std::ofstream(full, std::ios::binary) << content;
+        EXPECT_TRUE(test_support::WriteFile(full, content)) << full;
         return full;
     }
-
-private:
-    std::string path_;
 };
 
 struct Embedding {

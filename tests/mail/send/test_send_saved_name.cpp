@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "mail/send/saved_copy.h"
+#include "tests/support/temp_home.h"
 
 using namespace kestrom;
 
@@ -33,8 +34,8 @@ TEST(SendSavedName, NowGivesAWellFormedName) {
 }
 
 TEST(SendSavedName, SaveFolderCheck) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "send-save-XXXXXX").string();
-    const std::string dir = ::mkdtemp(pattern.data());
+    const test_support::TempFolder folder("send-save");
+    const std::string& dir = folder.Path();
     std::filesystem::create_directory(dir + "/a*b");
     std::ofstream(dir + "/file.txt") << "x";
     struct Case {
@@ -51,5 +52,4 @@ TEST(SendSavedName, SaveFolderCheck) {
     };
     for (const auto& c : cases) EXPECT_EQ(SaveFolderUsable(c.folder), c.usable) << c.folder;
     EXPECT_EQ(SavedCopyPath(dir, "x.eml"), dir + "/x.eml");
-    std::filesystem::remove_all(dir);
 }
