@@ -3,9 +3,9 @@
 //
 // The split must cut the text into its items and gaps exactly: every item trimmed and non-empty,
 // the text between items only blanks, tabs and separators, and an item split again gives itself.
-// The parse must either fail with its message and no mailboxes, or give envelope mailboxes
-// that an SMTP command line can carry and a header list whose encoded form has no line break and
-// no 8-bit byte.
+// The parse must either fail with its message and no mailboxes, or give envelope mailboxes, each
+// a local part, "@" and a domain, that an SMTP command line can carry, and a header list whose
+// encoded form has no line break and no 8-bit byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +65,9 @@ void CheckParse(std::string_view text) {
         if (mailbox.empty()) Fail("empty mailbox");
         for (const unsigned char c : mailbox)
             if (c <= 0x20 || c >= 0x7f || c == '<' || c == '>') Fail("mailbox unfit for SMTP", mailbox);
+        const std::size_t at = mailbox.rfind('@');
+        if (at == std::string::npos || at == 0 || at + 1 == mailbox.size())
+            Fail("mailbox without a local part, @ and domain", mailbox);
     }
     char* encoded = internet_address_list_to_string(parsed.list.get(), nullptr, TRUE);
     const std::string header = encoded ? encoded : "";
