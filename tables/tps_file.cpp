@@ -205,6 +205,9 @@ bool TpsFile::Open(uint32_t mode) {
     }
 
     if (!read_only_) conn_->Exec("PRAGMA " + schema_ + ".journal_mode=DELETE");
+    // The database header mapped into memory, so that checking the commit counter before each
+    // record read ahead is handed out costs no system call.
+    conn_->Exec("PRAGMA " + schema_ + ".mmap_size=4096");
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(conn_->Db(),
                                 ("SELECT value FROM " + schema_ + ".meta WHERE name='layout'").c_str(),

@@ -251,7 +251,8 @@ int main(int argc, char** argv) {
         {"CUS:KeyZIP", CUS_KeyZIP, "k2"},       {"CUS:keyphone", CUS_keyphone, "k3"},
         {"CUS:Keylname", CUS_Keylname, "k4"},
     };
-    std::printf("next 50 records from %d random places (ms for 50)\n", kRounds);
+    std::printf("next 50 records from %d random places (ms for 50; the middle one of %d runs)\n",
+                kRounds, kProcessRuns);
     std::printf("%-16s %8s %8s %8s %10s %7s\n", "key", "median", "mean", "worst", "sqlite3",
                 "ratio");
     double next50_ratio = 0;
@@ -259,7 +260,12 @@ int main(int argc, char** argv) {
         const std::vector<Start> starts = RandomStarts(rng, k.key);
         RELATE_CUSTOMER->SETQUICKSCAN(false);
         ReadFifty(k.key, starts);  // the same pages in memory as for the tool's runs
-        const Figures plain = ReadFifty(k.key, starts);
+        // Like the tool's figure: the middle one of kProcessRuns runs.
+        std::vector<Figures> runs;
+        for (int run = 0; run < kProcessRuns; ++run) runs.push_back(ReadFifty(k.key, starts));
+        std::sort(runs.begin(), runs.end(),
+                  [](const Figures& a, const Figures& b) { return a.mean < b.mean; });
+        const Figures plain = runs[runs.size() / 2];
         std::vector<std::string> queries;
         for (const Start& start : starts) {
             queries.push_back(std::string("SELECT id, rec, m0, ") + k.column +
