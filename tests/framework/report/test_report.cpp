@@ -54,12 +54,12 @@ struct PassResult {
 
 class Pass : public REPORTMANAGER {
 public:
-    explicit Pass(Window& window) : window_(window) {}
+    explicit Pass(Window& window, int32_t timer) : window_(window), timer_(timer) {}
     uint8_t INIT() override {
         if (uint8_t level = REPORTMANAGER::INIT()) return level;
         RELATE_CUSTOMER->OPEN();
         OPEN(window_);
-        window_.SetTimer(1);
+        window_.SetTimer(timer_);
         process.INIT(CUSTOMER, RELATE_CUSTOMER, PCTTEXT, t_thermometer, 0);
         window_.SetCaption("Processing Records");
         window_.SetText(PCTTEXT, "0% Completed");
@@ -79,6 +79,7 @@ public:
 
 private:
     Window& window_;
+    int32_t timer_;
 };
 
 class ReportTest : public testing::Test {
@@ -87,7 +88,7 @@ protected:
     void TearDown() override { platform::SetMessageBoxProvider(nullptr); }
 
     // Runs a pass over `customers` customers; `driver` acts while it runs.
-    PassResult RunPass(int customers, const std::function<void()>& driver = {}) {
+    PassResult RunPass(int customers, const std::function<void()>& driver = {}, int32_t timer = 1) {
         PassResult result;
         gui_test::RunProgram(
             [&] {
@@ -102,7 +103,7 @@ protected:
                 RELATE_CUSTOMER->CLOSE();
                 {
                     Window window(kProgressWindow);
-                    Pass pass(window);
+                    Pass pass(window, timer);
                     result = pass.result;
                     result.response = pass.RUN();
                     result.percent_text = pass.result.percent_text;
@@ -126,6 +127,15 @@ TEST_F(ReportTest, APassReadsEveryRecordAndShowsItsProgress) {
     EXPECT_EQ(result.total, 40);
     EXPECT_EQ(result.thermometer, 100);
     EXPECT_EQ(result.percent_text, "100% Complete");
+}
+
+TEST_F(ReportTest, APassReadsOnWithoutWaitingForTheWindowsTimer) {
+    // One record a slice and a timer of 10 seconds: a pass that waited for the timer between
+    // slices would take 400 seconds; it goes on after each slice at once.
+    g_pause_at = 0;
+    const PassResult result = RunPass(40, {}, 1000);
+    EXPECT_EQ(result.response, REQUESTCOMPLETED);
+    EXPECT_EQ(result.read, 40);
 }
 
 TEST_F(ReportTest, ProgressMovesWithTheRecordsRead) {
