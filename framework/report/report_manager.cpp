@@ -27,9 +27,7 @@ void REPORTMANAGER::Start() {
         finished_ = true;
         GLOBALERRORS.THROW(Msg::ProcessNoRecords);
         POST(EventCode::CloseWindow);
-        return;
     }
-    POST(EventCode::Timer);  // the first slice, without waiting for the first tick
 }
 
 uint8_t REPORTMANAGER::TAKEACCEPTED() {

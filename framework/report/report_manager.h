@@ -2,10 +2,10 @@
 //
 // When the window has opened (after the procedure's own handling of the event) the pass starts
 // from the view's first record; an empty view shows message 25 ("No Records") and the window
-// closes; otherwise the first slice follows at once. A timer event reads records for a slice of
-// time (SLICE_MS), moves the thermometer and shows "<n>% Complete" in the percentage text, then
-// queues the next slice at once behind whatever the window queued meanwhile: the pass reads all
-// the time but for the window's own events, which wait at most a slice. The window closes at the
+// closes. From the first timer event on, the pass reads records for a slice of time (SLICE_MS),
+// moves the thermometer and shows "<n>% Complete" in the percentage text, then queues the next
+// slice at once behind whatever the window queued meanwhile: it reads all the time but for the
+// window's own events, which wait at most a slice. The window closes at the
 // end of the view with the response completed. A cancel control registered with ADDCLOSECONTROL
 // ends the pass between two slices (after a control was used, reading waits for the window's own
 // timer). There is no print preview.

@@ -130,12 +130,13 @@ TEST_F(ReportTest, APassReadsEveryRecordAndShowsItsProgress) {
 }
 
 TEST_F(ReportTest, APassReadsOnWithoutWaitingForTheWindowsTimer) {
-    // One record a slice and a timer of 10 seconds: a pass that waited for the timer between
-    // slices would take 400 seconds; it goes on after each slice at once.
+    // One record a slice and a timer of 3 seconds: a pass that waited for the timer between
+    // slices would take 180 seconds (past the test's time-out); after the first tick it goes on
+    // after each slice at once.
     g_pause_at = 0;
-    const PassResult result = RunPass(40, {}, 1000);
+    const PassResult result = RunPass(60, {}, 300);
     EXPECT_EQ(result.response, REQUESTCOMPLETED);
-    EXPECT_EQ(result.read, 40);
+    EXPECT_EQ(result.read, 60);
 }
 
 TEST_F(ReportTest, ProgressMovesWithTheRecordsRead) {
