@@ -20,6 +20,7 @@
 #include "framework/window/events.h"
 #include "framework/window/gui_thread.h"
 #include "framework/window/message_box_qt.h"
+#include "framework/window/thread_context.h"
 #include "framework/window/window_widget.h"
 
 namespace window::automation {
@@ -98,6 +99,15 @@ int32_t WaitForWindow(const std::string& caption, int32_t thread, int timeout_ms
 bool WaitForWindowClosed(int32_t window, int timeout_ms) {
     // A GUI that has stopped has no windows left.
     return Poll(timeout_ms, [&] { return WindowWidget::Find(window) == nullptr; }, true);
+}
+
+bool WaitForIdle(int32_t window, int timeout_ms) {
+    int32_t thread = 0;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window)) thread = widget->owner_thread();
+    });
+    // The GUI thread hands on what the user did at once, so the owner's queue holds it by now.
+    return thread != 0 && Poll(timeout_ms, [&] { return ThreadIdle(thread); });
 }
 
 std::string Caption(int32_t window) {

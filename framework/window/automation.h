@@ -59,6 +59,11 @@ std::vector<WindowInfo> Windows();
 // The first window with that caption (thread 0: any thread's); 0 when none came in time.
 int32_t WaitForWindow(const std::string& caption, int32_t thread = 0, int timeout_ms = 10000);
 bool WaitForWindowClosed(int32_t window, int timeout_ms = 10000);
+// Waits until the program thread that owns the window has handled every event raised so far and
+// waits for the next: what the user did has reached the program, and what the program shows in
+// answer is on screen. False when that did not come in time (the thread is busy, or waits on a
+// message box).
+bool WaitForIdle(int32_t window, int timeout_ms = 10000);
 std::string Caption(int32_t window);
 // The active window's id (0: none).
 int32_t ActiveWindow();

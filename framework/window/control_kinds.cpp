@@ -192,8 +192,15 @@ std::pair<std::string, std::string> CheckValues(const char* spec) {
 
 // ---- Prompt, String ---------------------------------------------------------------------------
 
+// A prompt given a width and height wraps its words inside that box, from its top line; one
+// without takes the size of its text.
 void BuildPrompt(WindowWidget&, WindowControl& control, QWidget* host) {
-    control.widget = new QLabel(LabelText(control.def->text), host);
+    auto* label = new QLabel(LabelText(control.def->text), host);
+    if (control.def->w != kDefault && control.def->h != kDefault) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    control.widget = label;
 }
 void PromptNames(WindowControl& control, QWidget* next) {
     As<QLabel>(control)->setBuddy(next);
@@ -424,6 +431,10 @@ void PutSpin(WindowWidget&, WindowControl& control, const std::string& text) {
 }
 std::string ReadSpin(WindowWidget&, WindowControl& control) {
     return std::to_string(As<QSpinBox>(control)->value());
+}
+// What the box shows: its value through the picture ("b": 0 is an empty box).
+std::string SpinText(WindowWidget&, WindowControl& control) {
+    return ToAnsi(As<QSpinBox>(control)->text());
 }
 void SpinReadOnly(WindowControl& control, bool read_only) {
     As<QSpinBox>(control)->setReadOnly(read_only);
@@ -705,6 +716,7 @@ constexpr ControlKindEntry kKinds[] = {
      .put = PutSpin,
      .read = ReadSpin,
      .parse = ParseNumber,
+     .text = SpinText,
      .set_read_only = SpinReadOnly,
      .enter = EnterSpin},
     {.kind = ControlKind::List,

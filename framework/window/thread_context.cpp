@@ -22,6 +22,7 @@ struct ProgramThread {
     std::deque<Event> queue;
     bool closing_down = false;
     bool ended = false;
+    bool waiting = false;          // in NextEvent with nothing queued for it
     std::vector<Window*> windows;  // only the owning thread touches this
 };
 
@@ -118,15 +119,24 @@ std::optional<Event> NextEvent(int32_t window,
                 return event;
             }
         }
+        self->waiting = true;
         if (deadline) {
-            if (self->changed.wait_until(lock, *deadline) == std::cv_status::timeout &&
-                self->queue.empty() && !self->closing_down) {
-                return std::nullopt;
-            }
+            const bool timed_out =
+                self->changed.wait_until(lock, *deadline) == std::cv_status::timeout;
+            self->waiting = false;
+            if (timed_out && self->queue.empty() && !self->closing_down) return std::nullopt;
         } else {
             self->changed.wait(lock);
+            self->waiting = false;
         }
     }
+}
+
+bool ThreadIdle(int32_t thread) {
+    const std::shared_ptr<ProgramThread> target = Find(thread);
+    if (!target) return false;
+    std::lock_guard lock(target->mutex);
+    return target->waiting && target->queue.empty() && !target->ended;
 }
 
 void PushThreadWindow(Window* window) {

@@ -33,6 +33,11 @@ bool PostEvent(const Event& event, int32_t thread = 0);
 std::optional<Event> NextEvent(int32_t window,
                                std::optional<std::chrono::steady_clock::time_point> deadline);
 
+// Whether the program thread waits for its next event with nothing queued: it has handled
+// everything posted to it so far. False for a thread that is busy, waits on anything else (a
+// message box) or is not running.
+bool ThreadIdle(int32_t thread);
+
 // The windows open on the calling thread; the last one pushed is the one the loop serves.
 void PushThreadWindow(Window* window);
 void PopThreadWindow(Window* window);

@@ -101,6 +101,65 @@ TEST(WindowLayoutTest, DefinitionStatesTextsTipsAndIcons) {
     });
 }
 
+// A prompt given a width and height wraps its words inside that box, from its top line; one
+// without takes the size of its text on one line.
+TEST(WindowLayoutTest, APromptGivenASizeWrapsItsWordsInsideIt) {
+    static constexpr ControlDef kPrompts[] = {
+        {.feq = 1,
+         .kind = ControlKind::Prompt,
+         .label = "?NOTE",
+         .x = 6,
+         .y = 4,
+         .w = 120,
+         .h = 30,
+         .text = "NOTE: In most cases, the only information needed is Account Name and Password."},
+        {.feq = 2,
+         .kind = ControlKind::Prompt,
+         .label = "?LINE",
+         .x = 6,
+         .y = 40,
+         .text = "Account Name and Password."},
+    };
+    static constexpr WindowDef kNotes{.caption = "Notes",
+                                      .w = 140,
+                                      .h = 60,
+                                      .font = "DejaVu Sans",
+                                      .font_size = 8,
+                                      .controls = kPrompts};
+    WithOpenWindow(kNotes, [](int32_t id) {
+        const auto note = automation::State(id, "?NOTE");
+        const auto line = automation::State(id, "?LINE");
+        GuiCall([&] {
+            const QFontMetrics metrics(QFont("DejaVu Sans", 8));
+            const QString text = QString::fromStdString(note.text);
+            EXPECT_GT(metrics.horizontalAdvance(text), note.w)
+                << "the note is longer than its box is wide";
+            const QRect wrapped =
+                metrics.boundingRect(QRect(0, 0, note.w, 0), Qt::TextWordWrap, text);
+            EXPECT_LE(wrapped.height(), note.h) << "wrapped, it fits its box";
+            EXPECT_GE(line.w, metrics.horizontalAdvance(QString::fromStdString(line.text)));
+            EXPECT_LT(line.h, 2 * metrics.lineSpacing()) << "one line";
+        });
+        // Drawn from the top: text in the first line's band and in the second's (one line
+        // centred in the box would leave the first band empty).
+        int line_spacing = 0;
+        GuiCall([&] { line_spacing = QFontMetrics(QFont("DejaVu Sans", 8)).lineSpacing(); });
+        const automation::Image picture = automation::Grab(id);
+        ASSERT_FALSE(picture.Null());
+        const uint32_t background = picture.Pixel(note.x + note.w - 1, note.y + note.h - 1);
+        auto ink_in_band = [&](int top) {
+            for (int y = top; y < top + line_spacing && y < note.y + note.h; ++y) {
+                for (int x = note.x; x < note.x + note.w; ++x) {
+                    if (picture.Pixel(x, y) != background) return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(ink_in_band(note.y)) << "the first line at the top";
+        EXPECT_TRUE(ink_in_band(note.y + line_spacing)) << "the words after it on the next line";
+    });
+}
+
 TEST(WindowLayoutTest, GrabShowsTheWallpaper) {
     WithOpenWindow(kSmallFont, [](int32_t id) {
         const automation::Image image = automation::Grab(id);

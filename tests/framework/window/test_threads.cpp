@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/window/automation.h"
+#include "framework/window/message_box_qt.h"
 #include "framework/window/thread_context.h"
 #include "framework/window/window.h"
 #include "framework/window/window_manager.h"
@@ -273,7 +276,8 @@ TEST(WindowThreadsTest, VariablesGoIntoControlsAndBack) {
             EXPECT_EQ(automation::Read(id, "?ZIP"), "00501");
             EXPECT_EQ(automation::Read(id, "?DELIMITED"), "P");
             EXPECT_EQ(automation::Read(id, "?SSL"), "1");
-            EXPECT_EQ(automation::State(id, "?PORT").text, "0");  // the spin's value
+            EXPECT_EQ(automation::Read(id, "?PORT"), "0");       // the spin's value
+            EXPECT_EQ(automation::State(id, "?PORT").text, "");  // shown by "N3b": blank
             EXPECT_TRUE(automation::Type(id, "?TERMS", "45"));
             EXPECT_TRUE(automation::Type(id, "?NAME", "Jones"));
             EXPECT_TRUE(automation::Press(id, "?COMMA"));
@@ -360,6 +364,54 @@ TEST(WindowThreadsTest, ARefusedCloseKeepsTheLoopGoing) {
             EXPECT_TRUE(automation::WaitForWindowClosed(id));
         });
     EXPECT_EQ(refusals, 1);
+}
+
+// A user (a test) waits for the program to have taken what was done before looking at what it
+// shows in answer; while the program is busy or waits on a box, it has not.
+TEST(WindowThreadsTest, WaitForIdleWaitsUntilTheOwnerHasHandledTheEvents) {
+    class Slow : public WINDOWMANAGER {
+    public:
+        explicit Slow(Window& window) : window_(window) {}
+        uint8_t INIT() override {
+            WINDOWMANAGER::INIT();
+            ADDCLOSECONTROL(11, REQUESTCOMPLETED);
+            OPEN(window_);
+            return Level::Benign;
+        }
+        uint8_t TAKEACCEPTED() override {
+            if (FIELD() == 10) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                window_.SetText(10, "Gone");
+                MESSAGE("Go on?", "Slow", platform::MB_YESNO);
+            }
+            return WINDOWMANAGER::TAKEACCEPTED();
+        }
+
+    private:
+        Window& window_;
+    };
+    window::UseQtMessageBoxes();
+    gui_test::RunProgram(
+        [] {
+            Window window(kFirst);
+            Slow slow(window);
+            slow.RUN();
+        },
+        [] {
+            const int32_t id = automation::WaitForWindow("First thread");
+            ASSERT_NE(id, 0);
+            EXPECT_TRUE(automation::WaitForIdle(id));
+            ASSERT_TRUE(automation::Press(id, "?GO"));
+            EXPECT_FALSE(automation::WaitForIdle(id, 500)) << "busy, then waiting on its box";
+            const auto box = automation::WaitForMessageBox();
+            ASSERT_TRUE(box.has_value());
+            EXPECT_TRUE(automation::AnswerMessageBox(box->id, platform::IDYES));
+            EXPECT_TRUE(automation::WaitForIdle(id));
+            EXPECT_EQ(automation::State(id, "?GO").text, "Gone");
+            ASSERT_TRUE(automation::Press(id, "?DONE"));
+            EXPECT_TRUE(automation::WaitForWindowClosed(id));
+            EXPECT_FALSE(automation::WaitForIdle(id, 0)) << "no window, no owner";
+        });
 }
 
 TEST(WindowThreadsTest, ProgramEndClosesWindowsOfOtherThreads) {
