@@ -1,14 +1,12 @@
-// Messages configured for a loopback SMTP server, and listeners that give real failures.
+// Messages configured for a loopback SMTP server, and listeners that give real failures
+// (tests/support/loopback_socket.h).
 #pragma once
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 #include "messaging/messaging.h"
+#include "tests/support/loopback_socket.h"
 
 namespace messaging_test {
 
@@ -53,34 +51,6 @@ inline std::shared_ptr<messaging::Message> MailFor(const Delivery& d) {
   return message;
 }
 
-// A loopback TCP socket; with listen() it accepts connections into its backlog but never reads
-// or writes: a server that stays silent.
-class LoopbackSocket {
- public:
-  explicit LoopbackSocket(bool listening) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    if (listening) ::listen(fd_, 8);
-  }
-  ~LoopbackSocket() { Close(); }
-  LoopbackSocket(const LoopbackSocket&) = delete;
-  LoopbackSocket& operator=(const LoopbackSocket&) = delete;
-
-  int Port() const { return port_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
+using test_support::LoopbackSocket;
 
 }  // namespace messaging_test
