@@ -19,7 +19,6 @@ source scripts/demo-mail-server.sh
 export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_RUNTIME_DIR="$demo/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$demo/received"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-[ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
 
 start_demo_mail_server "$demo/received" "$demo/port"
 port=$demo_port
