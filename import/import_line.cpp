@@ -11,7 +11,9 @@ char ImportDelimiter(char delimited) {
 }
 
 ImportFields SplitImportLine(std::string_view line, char delimiter) {
-    ImportFields fields{};
+    // Fields not reached stay empty pieces at the line's end.
+    ImportFields fields;
+    fields.fill(line.substr(line.size()));
     std::size_t start = 0;
     for (std::size_t f = 0; f < kImportFieldCount; ++f) {
         const std::size_t end = line.find(delimiter, start);

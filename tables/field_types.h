@@ -40,7 +40,7 @@ struct String {
     // Stores text cut to N bytes and padded with blanks.
     void Set(std::string_view text) {
         const size_t n = std::min(text.size(), N);
-        std::memcpy(bytes, text.data(), n);
+        if (n > 0) std::memcpy(bytes, text.data(), n);  // an empty view may hold no pointer at all
         std::memset(bytes + n, ' ', N - n);
     }
     String& operator=(std::string_view text) {
@@ -60,7 +60,7 @@ struct CString {
     // Stores at most N-1 characters and the ending zero; the rest of the field is zeroed.
     void Set(std::string_view text) {
         const size_t n = std::min(text.size(), N - 1);
-        std::memcpy(bytes, text.data(), n);
+        if (n > 0) std::memcpy(bytes, text.data(), n);
         std::memset(bytes + n, 0, N - n);
     }
     CString& operator=(std::string_view text) {

@@ -92,7 +92,7 @@ TEST_F(CustomerImport, ExampleLineIsReadBackFieldByField) {
     const auto all = Customers();
     ASSERT_EQ(all.size(), 1u);
     const CUSTOMER_RECORD& c = all[0].record;
-    EXPECT_EQ(c.CUSNUM, 1);
+    EXPECT_EQ(+c.CUSNUM, 1);
     EXPECT_EQ(c.COMPANY.Value(), "Acme Tools");
     EXPECT_EQ(c.FNAME.Value(), "John");
     EXPECT_EQ(c.LNAME.Value(), "Smith");
@@ -111,9 +111,9 @@ TEST_F(CustomerImport, ExampleLineIsReadBackFieldByField) {
     EXPECT_EQ(c.STATTYPE.Value(), "EMail");
     EXPECT_EQ(c.ADDEDBY.Value(), "System Import");
     EXPECT_EQ(c.ADDEDDATE.Ordinal(), loadmere::Today().Ordinal());
-    EXPECT_EQ(c.RESEND, 14.0);
-    EXPECT_EQ(c.NETDATE, 30u);
-    EXPECT_EQ(c.WARNING, 7);
+    EXPECT_EQ(+c.RESEND, 14.0);
+    EXPECT_EQ(+c.NETDATE, 30u);
+    EXPECT_EQ(+c.WARNING, 7);
     EXPECT_EQ(c.NOHTML.Value(), "Y");
     EXPECT_EQ(all[0].notes, "");
 }
@@ -139,7 +139,7 @@ TEST_P(ImportFiles, EveryLineBecomesOneCustomer) {
     const auto all = Customers();
     ASSERT_EQ(all.size(), c.expected.size());
     for (size_t i = 0; i < all.size(); ++i) {
-        EXPECT_EQ(all[i].record.CUSNUM, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(+all[i].record.CUSNUM, static_cast<int32_t>(i + 1));
         EXPECT_EQ(all[i].record.COMPANY.Value(), c.expected[i][0]) << "customer " << i + 1;
         EXPECT_EQ(all[i].record.CITY.Value(), c.expected[i][1]) << "customer " << i + 1;
         EXPECT_EQ(all[i].record.EMAIL.Value(), c.expected[i][2]) << "customer " << i + 1;
@@ -213,7 +213,7 @@ TEST_P(ImportNumbering, NumbersFollowTheHighestInTheTable) {
     ASSERT_EQ(Import('C').stop, ImportStop::None);
     std::vector<int32_t> numbers;
     for (const auto& customer : Customers()) {
-        if (customer.record.COMPANY.Value().size() == 1) numbers.push_back(customer.record.CUSNUM);
+        if (customer.record.COMPANY.Value().size() == 1) numbers.push_back(+customer.record.CUSNUM);
     }
     EXPECT_EQ(numbers, c.imported);
 }
@@ -260,7 +260,7 @@ TEST_F(CustomerImport, NumberTakenByAnotherProgramDropsThatLineAndTheNextGoesOn)
     EXPECT_EQ(result.added, 2);
     std::vector<std::pair<int32_t, std::string>> numbers;
     for (const auto& c : Customers())
-        numbers.emplace_back(c.record.CUSNUM, std::string(c.record.COMPANY.Value()));
+        numbers.emplace_back(+c.record.CUSNUM, std::string(c.record.COMPANY.Value()));
     EXPECT_EQ(numbers, (std::vector<std::pair<int32_t, std::string>>{
                            {10, "old"}, {12, "other"}, {11, "first"}, {13, "third"}}));
 }
@@ -410,7 +410,7 @@ TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
     for (size_t i = 0; i < all.size(); ++i) {
         const CUSTOMER_RECORD& c = all[i].record;
         const std::string s = std::to_string(i + 1);
-        ASSERT_EQ(c.CUSNUM, static_cast<int32_t>(i + 1));
+        ASSERT_EQ(+c.CUSNUM, static_cast<int32_t>(i + 1));
         ASSERT_EQ(c.COMPANY.Value(), "Company " + s);
         ASSERT_EQ(c.CITY.Value(), "City " + s);
         ASSERT_EQ(c.CREDIT.Scaled(), static_cast<int64_t>(i + 1) * 100 + 25);
@@ -458,7 +458,7 @@ TEST_F(TrialImport, PanelGetsTheSecondLineAndNoTableChanges) {
 
     const auto all = Customers();
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].record.CUSNUM, 5);
+    EXPECT_EQ(+all[0].record.CUSNUM, 5);
     EXPECT_FALSE(std::filesystem::exists("cus_back.tps"));
 }
 

@@ -88,4 +88,16 @@ TEST(FieldTypes, StringsPadAndCStringsEndWithZero) {
     EXPECT_EQ(c.bytes[3], 0);
 }
 
+TEST(FieldTypes, AnEmptyViewWithoutAPointerEmptiesTheField) {
+    // A default string_view holds no pointer; copying nothing from it must not touch it.
+    tables::String<5> s;
+    s = "Yes";
+    s = std::string_view{};
+    EXPECT_EQ(s.Raw(), "     ");
+    tables::CString<4> c{};
+    c = "ab";
+    c = std::string_view{};
+    EXPECT_EQ(c.Value(), "");
+}
+
 }  // namespace
