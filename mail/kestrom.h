@@ -206,3 +206,44 @@ KS_EXPORT const char* KSPOP3GETFROM(void);
 KS_EXPORT const char* KSPOP3GETSUBJECT(void);
 KS_EXPORT const char* KSPOP3GETRETURNPATH(void);
 KS_EXPORT const char* KSPOP3GETMESSAGEID(void);
+
+// The body of the loaded message (from KSPOP3LOADEMAIL or KSMAILIMPORT). With MIME parts: the first
+// part whose first header line is "Content-Type: text/plain" (or text/html, any letter case) and
+// which is not base64, up to its next delimiter; without parts: every line after the first empty
+// line that follows the first such line. Each line is taken as quoted-printable ("=XX" escapes,
+// "=" at the end joins the next line, else CR LF), "&nbsp" and "&amp" are replaced, and a part
+// that says "UTF-8" on that first line is converted from UTF-8 to ANSI first. At most 32767
+// characters, in the library's own buffer (one per getter), valid until the getter's next call;
+// an empty text (never null) when there is none.
+KS_EXPORT const char* KSPOP3GETPLAINTEXT(void);
+KS_EXPORT const char* KSPOP3GETHTMLTEXT(void);
+// 1 when the loaded message declares such a body (even one the getter cannot decode), else 0.
+KS_EXPORT int32_t KSPOP3HAVEPLAINTEXT(void);
+KS_EXPORT int32_t KSPOP3HAVEHTMLTEXT(void);
+
+// Attachments: parts whose Content-Type line (or the line after it) carries " name=". Finds them
+// and keeps their names; the number of names.
+KS_EXPORT int32_t KSPOP3HAVEATTACHMENTS(void);
+// Name `number` (from 1) as KSPOP3HAVEATTACHMENTS found it, quotes removed, at most 259
+// characters; null outside 1..count.
+KS_EXPORT const char* KSPOP3ATTACHMENTNAME(int32_t number);
+// Saves the parts of exactly this name (letter case counts), or every named part, into the POP3
+// folder (KSPOP3SETFOLDER), replacing files of the same name; the number of files written. The
+// file name is the attachment's name with "/" and "\" replaced by "_" and leading dots by "_", so
+// a file is never written outside the folder. A missing folder, a file held by another program, an
+// empty body or a name that cannot be a file name writes nothing, without a message.
+KS_EXPORT int32_t KSPOP3SAVEATTACHMENT(const char* name);
+KS_EXPORT int32_t KSPOP3SAVEATTACHMENTS(void);
+
+// Message files: the loaded message lines, each ended by CR LF, no conversion.
+// 0: written; -1: empty path or nothing loaded (no file touched); -2: the file cannot be created,
+// opened without sharing, or written in full.
+KS_EXPORT int32_t KSMAILEXPORT(const char* path);
+// Loads the lines of a message file before its first empty line as the header lines; the rest of
+// the loaded message stays. A line ends at CR (CR LF counts as one end; a lone LF does not end a
+// line); a Ctrl-Z ends the file. 0: loaded; -1: empty path; -2: the file cannot be opened;
+// -3: it holds no line. A failure changes nothing.
+KS_EXPORT int32_t KSMAILIMPORTHEADER(const char* path);
+// Loads a whole message file: the message lines, the header lines as above, and every line that
+// begins with "--" as a part start; the attachment names are emptied. Results as above.
+KS_EXPORT int32_t KSMAILIMPORT(const char* path);

@@ -45,6 +45,10 @@ public:
     // Appends at the end (position Count() + 1); false, and nothing stored, when the store holds
     // its capacity already.
     bool Append(std::string_view line);
+    // Makes room in the index for `count` lines in all, when the number is known before loading.
+    void ReserveLines(int32_t count) {
+        if (count > 0) lines_.reserve(static_cast<size_t>(count));
+    }
     // Empties the list and gives its memory back.
     void Clear();
 

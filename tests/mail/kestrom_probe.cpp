@@ -117,7 +117,7 @@ void AddSendCommands(std::map<std::string, Command>& commands) {
     };
 }
 
-// The mailbox: POP3 session, loading and header fields.
+// The mailbox: POP3 session, loading, header fields, body texts, attachments, message files.
 void AddMailboxCommands(std::map<std::string, Command>& commands) {
     commands["KSPOP3CONNECT"] = [](const char* name, Args& args) {
         const char* server = args.Text();
@@ -144,6 +144,20 @@ void AddMailboxCommands(std::map<std::string, Command>& commands) {
     commands["KSPOP3GETSUBJECT"] = GetText(KSPOP3GETSUBJECT);
     commands["KSPOP3GETRETURNPATH"] = GetText(KSPOP3GETRETURNPATH);
     commands["KSPOP3GETMESSAGEID"] = GetText(KSPOP3GETMESSAGEID);
+    commands["KSPOP3HAVEPLAINTEXT"] = NoArgs(KSPOP3HAVEPLAINTEXT);
+    commands["KSPOP3HAVEHTMLTEXT"] = NoArgs(KSPOP3HAVEHTMLTEXT);
+    commands["KSPOP3GETPLAINTEXT"] = GetText(KSPOP3GETPLAINTEXT);
+    commands["KSPOP3GETHTMLTEXT"] = GetText(KSPOP3GETHTMLTEXT);
+    commands["KSPOP3HAVEATTACHMENTS"] = NoArgs(KSPOP3HAVEATTACHMENTS);
+    commands["KSPOP3ATTACHMENTNAME"] = [](const char* name, Args& args) {
+        const int32_t number = args.Number();
+        Line(name).AddText(KSPOP3ATTACHMENTNAME(number));
+    };
+    commands["KSPOP3SAVEATTACHMENT"] = SetText(KSPOP3SAVEATTACHMENT);
+    commands["KSPOP3SAVEATTACHMENTS"] = NoArgs(KSPOP3SAVEATTACHMENTS);
+    commands["KSMAILEXPORT"] = SetText(KSMAILEXPORT);
+    commands["KSMAILIMPORTHEADER"] = SetText(KSMAILIMPORTHEADER);
+    commands["KSMAILIMPORT"] = SetText(KSMAILIMPORT);
 }
 
 void AddOwnCommands(std::map<std::string, Command>& commands) {

@@ -1,0 +1,75 @@
+// The attachments of the loaded message: the named parts found by the name scan, their names, and
+// their bodies saved as files in a folder. Pure functions over the message lines and part starts
+// of a LoadedMessage (loaded_message.h), apart from the one that writes the files.
+//
+// Name scan, for each part start in order (a part's header block is the run of lines after its
+// part start up to the first empty line):
+//   - a line that begins with "content-type:" (any letter case) and holds " name=" (a blank, then
+//     "name=" exactly) is the part's name line; when that Content-Type line holds none, the line
+//     right after it is, if it holds " name=" (so a folded parameter on a line that begins with a
+//     blank is found, one after a tab is not); else reading goes on after that line;
+//   - any other line is passed over; an empty line ends the header block without a name;
+//   - when the message lines run out, the whole scan ends: no later part start is looked at.
+//   Only the first name line of a part counts. The name is the text after the first " name=" to
+//   the end of the line, every leading and trailing double quote removed and nothing else changed
+//   (a ";" or parameters after it stay; encoded words are not decoded).
+//
+// Body of a named part: the lines after the name line up to the first empty line finish its
+// header block; the body is base64 when one of them begins with
+// "content-transfer-encoding: base64" (any case; a line before the name line is not seen).
+//   base64: the lines after the empty line, up to (not including) the first empty line or the
+//           first line that begins with the part's delimiter line; each line cut to 259
+//           characters and decoded by itself (Base64Decode).
+//   text:   the lines after the empty line up to the first line that begins with the delimiter
+//           line, each through DecodeMimeText with the UTF-8 mark clear.
+//   When the lines run out before the body's end line, nothing is saved and the whole scan ends.
+//
+// Saved files. The Windows original joined folder, "\" and the name unchanged, so a hostile name
+// ("../../.bashrc", "/etc/cron.d/x") wrote anywhere the user can. SafeAttachmentFileName makes
+// the name one plain file name inside the folder:
+//   - every "/" and "\" becomes "_" (the name is one path component, never a folder path);
+//   - every "." at the start becomes "_" (so it is never "." or "..", nor a hidden file);
+//   - a name that is empty or holds a zero byte gives no file name (nothing is written).
+// Every other byte stays as it is; a name the file system still refuses (too long) writes nothing.
+// The file is POP3Folder + "/" + that name, created or replaced (emptied only once it is opened
+// without sharing), holding exactly the collected bytes. A part with an empty name or an empty
+// body, a folder that does not exist, a file held by another program or one that cannot be written
+// whole is not counted; there is no message. The folder is never created.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mail/state/line_store.h"
+
+namespace kestrom {
+
+// The names of the named parts, in part-start order.
+[[nodiscard]] std::vector<std::string> AttachmentNames(const LineStore& lines,
+                                                       const LineNumbers& part_starts);
+
+// The name as a file name inside the folder (see above); empty when it cannot be one.
+[[nodiscard]] std::string SafeAttachmentFileName(std::string_view name);
+
+// One named part's saved content, as the save functions see it.
+struct AttachmentBody {
+    std::string name;
+    std::string bytes;
+};
+
+// Walks the named parts whose name equals `only_name` exactly (every named part without it) and
+// calls `take` with each body collected in full; the scan ends where the rules above end it.
+void CollectAttachments(const LineStore& lines, const LineNumbers& part_starts,
+                        const std::optional<std::string_view>& only_name,
+                        const std::function<void(const AttachmentBody&)>& take);
+
+// Saves the selected parts into `folder`; the number of files written.
+int32_t SaveAttachments(const LineStore& lines, const LineNumbers& part_starts,
+                        const std::string& folder,
+                        const std::optional<std::string_view>& only_name);
+
+}  // namespace kestrom

@@ -1,0 +1,134 @@
+#include "mail/mailbox/body_text.h"
+
+#include "mail/mailbox/mime_rules.h"
+#include "mail/text/text_conversion.h"
+
+namespace kestrom {
+namespace {
+
+constexpr std::string_view kBase64Encoding = "content-transfer-encoding: base64";
+
+std::string_view KindPrefix(BodyKind kind) {
+    return kind == BodyKind::PlainText ? "content-type: text/plain" : "content-type: text/html";
+}
+
+// Every `from` in `text` becomes `to`, left to right; the replaced text is not looked at again.
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    size_t at = text.find(from);
+    if (at == std::string::npos) return text;
+    std::string result;
+    result.reserve(text.size());
+    size_t done = 0;
+    while (at != std::string::npos) {
+        result.append(text, done, at - done);
+        result.append(to);
+        done = at + from.size();
+        at = text.find(from, done);
+    }
+    result.append(text, done, std::string::npos);
+    return result;
+}
+
+// The result text: decoded lines appended, each up to its first zero byte, the whole at most
+// kBodyTextLimit characters.
+class BodyResult {
+public:
+    bool Full() const { return text_.size() >= kBodyTextLimit; }
+    void Append(std::string_view decoded) {
+        const size_t zero = decoded.find('\0');
+        if (zero != std::string_view::npos) decoded = decoded.substr(0, zero);
+        const size_t room = kBodyTextLimit - text_.size();
+        text_.append(decoded.substr(0, room));
+    }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+// Decodes lines first..last into the result, stopping once it is full (later lines add nothing).
+void AppendLines(const LineStore& lines, int32_t first, int32_t last, bool utf8_mark,
+                 BodyResult& result) {
+    for (int32_t k = first; k <= last && !result.Full(); ++k) {
+        result.Append(DecodeMimeText(lines.Line(k), utf8_mark));
+    }
+}
+
+// The text of the first part of the kind that reaches its body, or nothing when none does.
+std::string BodyOfParts(const LineStore& lines, const LineNumbers& part_starts, BodyKind kind) {
+    const std::string_view prefix = KindPrefix(kind);
+    const int32_t count = lines.Count();
+    for (const int32_t start : part_starts) {
+        if (start >= count) continue;  // no first header line
+        const std::string_view first_header = lines.Line(start + 1);
+        if (!StartsWithAnyCase(first_header, prefix)) continue;
+        const bool utf8_mark = first_header.find("UTF-8") != std::string_view::npos;
+        int32_t k = start + 2;
+        bool passed_over = false;
+        for (; k <= count; ++k) {
+            const std::string_view line = lines.Line(k);
+            if (StartsWithAnyCase(line, kBase64Encoding)) {
+                passed_over = true;
+                break;
+            }
+            if (line.empty()) break;
+        }
+        if (passed_over || k > count) continue;
+
+        const std::string_view delimiter = lines.Line(start);
+        int32_t last = k + 1;
+        while (last <= count && lines.Line(last).substr(0, delimiter.size()) != delimiter) ++last;
+        BodyResult result;
+        AppendLines(lines, k + 1, last - 1, utf8_mark, result);
+        return result.Take();
+    }
+    return {};
+}
+
+std::string BodyOfWholeMessage(const LineStore& lines, BodyKind kind) {
+    const std::string_view prefix = KindPrefix(kind);
+    const int32_t count = lines.Count();
+    int32_t k = 1;
+    while (k <= count && !StartsWithAnyCase(lines.Line(k), prefix)) ++k;
+    if (k > count) return {};
+    ++k;
+    while (k <= count && !lines.Line(k).empty()) ++k;
+    BodyResult result;
+    AppendLines(lines, k + 1, count, false, result);
+    return result.Take();
+}
+
+}  // namespace
+
+std::string DecodeMimeText(std::string_view line, bool utf8_mark) {
+    std::string text = utf8_mark ? Utf8ToAnsi(line) : std::string(line);
+    text = ReplaceAll(std::move(text), "&nbsp", " ");
+    text = ReplaceAll(std::move(text), "&amp", "&");
+    if (!text.empty() && text.back() == '=') {
+        text.pop_back();
+    } else {
+        text += "\r\n";
+    }
+    return UndoEqualsEscapes(text);
+}
+
+bool HasBodyText(const LineStore& lines, const LineNumbers& part_starts, BodyKind kind) {
+    const std::string_view prefix = KindPrefix(kind);
+    if (part_starts.Empty()) {
+        for (const std::string_view line : lines) {
+            if (StartsWithAnyCase(line, prefix)) return true;
+        }
+        return false;
+    }
+    for (const int32_t start : part_starts) {
+        if (start < lines.Count() && StartsWithAnyCase(lines.Line(start + 1), prefix)) return true;
+    }
+    return false;
+}
+
+std::string BodyText(const LineStore& lines, const LineNumbers& part_starts, BodyKind kind) {
+    return part_starts.Empty() ? BodyOfWholeMessage(lines, kind)
+                               : BodyOfParts(lines, part_starts, kind);
+}
+
+}  // namespace kestrom

@@ -1,0 +1,36 @@
+// Helpers of the loaded-message tests: a message made from lines the way a whole-message load from
+// the server makes it (boundaries and their part starts) or the way a message file import does
+// (every line beginning with "--" a part start).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "mail/state/loaded_message.h"
+
+namespace mailbox_test {
+
+enum class Load { FromServer, FromFile };
+
+// `text` holds the lines separated by LF.
+inline void LoadLines(kestrom::LoadedMessage& message, std::string_view text, Load load) {
+    message.Clear();
+    if (text.empty()) return;
+    size_t start = 0;
+    while (true) {
+        const size_t lf = text.find('\n', start);
+        const std::string_view line =
+            text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        if (load == Load::FromServer) {
+            message.AppendMessageLine(line);
+        } else {
+            message.message_lines.Append(line);
+            if (line.substr(0, 2) == "--")
+                message.part_starts.Append(message.message_lines.Count());
+        }
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
+    }
+}
+
+}  // namespace mailbox_test

@@ -1,0 +1,251 @@
+// The attachment rules over a loaded message: the name scan, the bodies collected, the safe file
+// name, and the files written into a real folder.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mail/mailbox/attachments.h"
+#include "mail/state/loaded_message.h"
+#include "tests/mail/mailbox/mailbox_messages.h"
+#include "tests/support/file_holder.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+using kestrom::LoadedMessage;
+using mailbox_test::Load;
+using Names = std::vector<std::string>;
+
+Names Scan(std::string_view text, Load load = Load::FromServer) {
+    LoadedMessage message;
+    mailbox_test::LoadLines(message, text, load);
+    return kestrom::AttachmentNames(message.message_lines, message.part_starts);
+}
+
+Names FolderEntries(const std::string& folder) {
+    Names names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ScanCase {
+    const char* name;
+    const char* message;
+    Names names;
+};
+
+const ScanCase kScanCases[] = {
+    {"quoted name on the Content-Type line",
+     "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nText\n--b\n"
+     "Content-Type: application/pdf; name=\"Invoice 12.pdf\"\n"
+     "Content-Transfer-Encoding: base64\n\nJVBERg==\n--b--",
+     {"Invoice 12.pdf"}},
+    {"parameters after the name stay, encoded words are not decoded",
+     "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+     "content-TYPE: application/pdf; name=\"=?utf-8?B?YS5wZGY=?=\"; x=1\n\n--b--",
+     {"=?utf-8?B?YS5wZGY=?=\"; x=1"}},
+    {"folded name after a blank is found, after a tab is not",
+     "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: application/pdf;\n"
+     " name=\"blank.pdf\"\n\n--b\nContent-Type: application/pdf;\n\tname=\"tab.pdf\"\n\n--b--",
+     {"blank.pdf"}},
+    {"a filename parameter or a name on another header line does not count",
+     "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: application/pdf\n"
+     "Content-Disposition: attachment; filename=\"only.pdf\"\nX-Other: x; name=\"other.pdf\"\n\n"
+     "--b--",
+     {}},
+    {"a type line last in its header block: the next part is counted once",
+     "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nText\n--b\n"
+     "Content-Type: image/png; name=logo.png\n\n--b--",
+     {"logo.png"}},
+    {"only the first name line of a part counts",
+     "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: image/png; name=one.png\n"
+     "Content-Type: image/png; name=two.png\n\n--b--",
+     {"one.png"}},
+    {"the line after a type line is skipped when it holds no name",
+     "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: image/png\n"
+     "Content-Type: image/gif\n name=\"not.png\"\nContent-Type: image/png; name=found.png\n\n--b--",
+     {"found.png"}},
+    {"no part starts", "Content-Type: image/png; name=lone.png\n\nx", {}},
+};
+
+TEST(AttachmentNames, NameScan) {
+    for (const ScanCase& c : kScanCases) EXPECT_EQ(Scan(c.message), c.names) << c.name;
+}
+
+TEST(AttachmentNames, SafeFileName) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Invoice 12.pdf", "Invoice 12.pdf"},
+        {"../../.bashrc", "___.._.bashrc"},
+        {"/etc/cron.d/x", "_etc_cron.d_x"},
+        {"..", "__"},
+        {".", "_"},
+        {".hidden", "_hidden"},
+        {"..\\..\\win.ini", "___.._win.ini"},
+        {"a.b..c", "a.b..c"},
+        {"", ""},
+        {std::string("a\0b", 3), ""},
+    };
+    for (const auto& [name, safe] : cases) {
+        EXPECT_EQ(kestrom::SafeAttachmentFileName(name), safe) << name;
+    }
+}
+
+class SaveAttachments : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0); }
+
+    int32_t Save(std::string_view text, std::optional<std::string_view> only = std::nullopt) {
+        mailbox_test::LoadLines(message_, text, Load::FromServer);
+        return kestrom::SaveAttachments(message_.message_lines, message_.part_starts, folder_,
+                                        only);
+    }
+    std::string InFolder(std::string_view name) const { return folder_ + "/" + std::string(name); }
+    std::optional<std::string> Saved(std::string_view name) const {
+        return test_support::ReadFile(InFolder(name));
+    }
+
+    LoadedMessage message_;
+    test_support::TempFolder outside_{"attachments"};
+    const std::string folder_ = outside_.Join("pop3");
+};
+
+const char kPdf[] =
+    "Content-Type: multipart/mixed; boundary=\"b\"\n"
+    "\n"
+    "--b\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "See attached.\n"
+    "--b\n"
+    "Content-Type: application/pdf; name=\"Invoice 12.pdf\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "JVBERi0xLjQK\n"
+    "JSVFT0YK\n"
+    "\n"
+    "--b--";
+
+TEST_F(SaveAttachments, Base64BodySavedExactly) {
+    EXPECT_EQ(Save(kPdf), 1);
+    EXPECT_EQ(Saved("Invoice 12.pdf"), "%PDF-1.4\n%%EOF\n");
+    EXPECT_EQ(Save(kPdf, "Invoice 12.pdf"), 1);
+    EXPECT_EQ(Save(kPdf, "invoice 12.pdf"), 0);
+}
+
+TEST_F(SaveAttachments, ReplacesALongerFileWhole) {
+    ASSERT_TRUE(test_support::WriteFile(InFolder("Invoice 12.pdf"), std::string(5000, 'x')));
+    EXPECT_EQ(Save(kPdf), 1);
+    EXPECT_EQ(Saved("Invoice 12.pdf"), "%PDF-1.4\n%%EOF\n");
+}
+
+TEST_F(SaveAttachments, Base64LinesDecodedOneByOne) {
+    // "QUJD" + "RA" (an unfinished group, lost) then a line of 260 characters of which 259 count.
+    const std::string long_line = std::string(256, 'Q') + "UJDx";
+    const std::string text =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: application/octet-stream; name=data.bin\n"
+        "Content-Transfer-Encoding: BASE64\n\nQUJDRA\n" +
+        long_line + "\n--b--";
+    EXPECT_EQ(Save(text), 1);
+    // 256 "Q" give 64 groups of 0x41 0x04 0x10; "UJD" is an unfinished group once the line is cut.
+    std::string expected = "ABC";
+    for (int i = 0; i < 64; ++i) expected += "\x41\x04\x10";
+    EXPECT_EQ(Saved("data.bin"), expected);
+}
+
+TEST_F(SaveAttachments, TextBodyDecodedLineByLine) {
+    const char text[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Transfer-Encoding: base64\n"  // before the name line: not seen
+        "Content-Type: text/csv; name=list.csv\n"
+        "Content-Transfer-Encoding: quoted-printable\n\n"
+        "a;b=3Bc\n"
+        "long =\n"
+        "line\n"
+        "\n"
+        "--b--";
+    EXPECT_EQ(Save(text), 1);
+    EXPECT_EQ(Saved("list.csv"), "a;b;c\r\nlong line\r\n\r\n");
+}
+
+TEST_F(SaveAttachments, SameNameSavedInTurn) {
+    const char text[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: text/plain; name=a.txt\n\nfirst\n--b\n"
+        "Content-Type: text/plain; name=a.txt\n\nsecond\n--b--";
+    EXPECT_EQ(Save(text, "a.txt"), 2);
+    EXPECT_EQ(Saved("a.txt"), "second\r\n");
+}
+
+TEST_F(SaveAttachments, NothingWithoutABodyEnd) {
+    const char unclosed[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: text/plain; name=a.txt\n\nfirst";
+    EXPECT_EQ(Save(unclosed), 0);
+    const char empty_body[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: text/plain; name=a.txt\nContent-Transfer-Encoding: base64\n\n\n--b--";
+    EXPECT_EQ(Save(empty_body), 0);
+    const char empty_name[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: text/plain; name=\"\"\n\nx\n--b--";
+    EXPECT_EQ(Save(empty_name), 0);
+    EXPECT_EQ(FolderEntries(folder_), Names{});
+}
+
+TEST_F(SaveAttachments, HostileNamesStayInsideTheFolder) {
+    const char text[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: text/plain; name=\"../escaped.txt\"\n\nup\n--b\n"
+        "Content-Type: text/plain; name=\"/tmp/absolute.txt\"\n\nabs\n--b\n"
+        "Content-Type: text/plain; name=\"..\"\n\ndots\n--b\n"
+        "Content-Type: text/plain; name=\".profile\"\n\nhidden\n--b--";
+    EXPECT_EQ(Save(text), 4);
+    EXPECT_EQ(FolderEntries(outside_.Path()), Names{"pop3"});
+    EXPECT_EQ(FolderEntries(folder_),
+              (Names{"__", "___escaped.txt", "_profile", "_tmp_absolute.txt"}));
+    EXPECT_EQ(Saved("___escaped.txt"), "up\r\n");
+    // KSPOP3SAVEATTACHMENT takes the name as the message gives it and saves it the same way.
+    EXPECT_EQ(Save(text, "../escaped.txt"), 1);
+}
+
+TEST_F(SaveAttachments, NamesThatCannotBeFilesWriteNothing) {
+    const std::string text =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: text/plain; name=" +
+        std::string(300, 'n') +
+        "\n\ntoo long\n--b\n"
+        "Content-Type: text/plain; name=" +
+        std::string("a\0b", 3) + "\n\nzero\n--b--";
+    EXPECT_EQ(Save(text), 0);
+    EXPECT_EQ(FolderEntries(folder_), Names{});
+}
+
+TEST_F(SaveAttachments, HeldFileAndMissingFolderAreSkipped) {
+    {
+        test_support::FileHolder holder(InFolder("Invoice 12.pdf"));
+        ASSERT_TRUE(holder.Holding());
+        EXPECT_EQ(Save(kPdf), 0);
+    }
+    EXPECT_EQ(Saved("Invoice 12.pdf"), "");
+    mailbox_test::LoadLines(message_, kPdf, Load::FromServer);
+    EXPECT_EQ(kestrom::SaveAttachments(message_.message_lines, message_.part_starts,
+                                       InFolder("missing"), std::nullopt),
+              0);
+    EXPECT_EQ(FolderEntries(folder_), Names{"Invoice 12.pdf"});
+}
+
+}  // namespace
