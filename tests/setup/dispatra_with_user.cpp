@@ -21,8 +21,8 @@
 // line: the step's name and its findings, tab-separated ("box" prints title, text and style;
 // "controls" prints "units <average width> <height>" for the window font and then one "control"
 // line per control: label, visible, enabled, x, y, w, h, shown text, value read, tip, icon,
-// password, most characters, and the width its text needs on one line and the height when wrapped
-// at w). The first step that fails prints "failed" and ends the steps; a window the steps leave
+// password, most characters, the width its text needs on one line and the height when wrapped at
+// w, and the name a screen reader announces). The first step that fails prints "failed" and ends the steps; a window the steps leave
 // open is closed (with yes to the close question) after "left open". The exit status is the
 // program's.
 #include <QFont>
@@ -114,7 +114,8 @@ void PrintControls(int32_t id) {
                std::to_string(state.w), std::to_string(state.h), state.text,
                automation::Read(id, control.label), state.tip, std::to_string(state.has_icon),
                std::to_string(state.password), std::to_string(state.max_length),
-               std::to_string(needed_w), std::to_string(needed_h)});
+               std::to_string(needed_w), std::to_string(needed_h),
+               automation::Accessible(id, control.label).name});
     }
 }
 

@@ -120,7 +120,7 @@ TEST_F(DispatraWindow, EveryControlIsAsDefined) {
         const ExpectedControl& want = kExpected[i];
         const Line got = run.Find("control", i);
         SCOPED_TRACE(want.label);
-        ASSERT_EQ(got.size(), 16u);
+        ASSERT_EQ(got.size(), 17u);
         EXPECT_EQ(got[1], want.label) << "controls in definition order";
         EXPECT_EQ(got[2], "1") << "visible";
         EXPECT_EQ(got[3], "1") << "enabled";
@@ -140,9 +140,34 @@ TEST_F(DispatraWindow, EveryControlIsAsDefined) {
         EXPECT_EQ(got[12], want.password ? "1" : "0") << "masked";
         EXPECT_EQ(std::stoi(got[13]), want.max_length) << "most characters";
     }
+    // A screen reader announces each field by the prompt before it.
+    const std::pair<const char*, const char*> announced[] = {
+        {"?XFROM", "From Email:"},
+        {"?XTO", "To Email:"},
+        {"?XSUBJECT", "Subject"},
+        {"?XBODY", "Body:"},
+        {"?GACCOUNTNAME", "Account Name:"},
+        {"?GPASSWORD", "Password:"},
+        {"?GSERVER", "Email Server:"},
+        {"?GPORT", "Email Port:"},
+        {"?GFROM", "Default From:"},
+        {"?GREPLYTO", "Reply To:"},
+        {"?GPROXYSERVER", "Proxy Server:"},
+        {"?GPROXYPORT", "Proxy Port:"},
+        {"?BTNSENDTEST", "    CLICK HERE to send a test email"},
+        {"?BTNSAVE", "Save"},
+        {"?BTNCANCEL", "Cancel"},
+    };
+    for (const auto& [label, name] : announced) {
+        for (size_t i = 0; i < std::size(kExpected); ++i) {
+            if (std::string(kExpected[i].label) == label) {
+                EXPECT_EQ(run.Find("control", i).at(16), name) << label;
+            }
+        }
+    }
     // The note wraps inside its box: two lines are enough for it.
     const Line note = run.Find("control", 37);
-    ASSERT_EQ(note.size(), 16u);
+    ASSERT_EQ(note.size(), 17u);
     EXPECT_LE(std::stoi(note[15]), std::stoi(note[7]))
         << "the note needs more height than its box has";
 }
