@@ -63,6 +63,28 @@ TEST_F(DispatraMail, AToThatIsNoAddressIsRefusedByTheLibrary) {
     EXPECT_TRUE(Server().WaitForMessages(1, 300).empty());
 }
 
+// A test mail the server cannot take: the library's own error box says why, and the window goes
+// on as it was.
+TEST_F(DispatraMail, ATestMailThatFailsShowsTheLibrarysErrorBox) {
+    test_support::LoopbackSocket closed(/*listening=*/false);
+    StoreMailSettings(closed.Port());
+    const auto run = RunWithUser({{"type", "?XTO", "rhea@okaforprint.example"},
+                                  {"press", "?BTNSENDTEST"},
+                                  {"box"},
+                                  {"answer", "OK"},
+                                  {"idle", "10000"},
+                                  {"read", "?XTO"},
+                                  kCancel[0],
+                                  kCancel[1]});
+    ASSERT_TRUE(run.Clean()) << run.Transcript();
+    const Line box = run.Find("box");
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_EQ(box[1], "eMail Error Encountered");
+    EXPECT_NE(box[2].find(std::to_string(closed.Port())), std::string::npos) << box[2];
+    EXPECT_EQ(box[3], "0x12000");
+    EXPECT_EQ(run.Find("read"), (Line{"read", "?XTO", "rhea@okaforprint.example"}));
+}
+
 // Save hands every setting to the library, which stores them when the program ends: the next
 // program that loads the library sees them. The POP3 account, which the window does not show,
 // stays exactly as it was, a long one included.
