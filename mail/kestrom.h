@@ -153,6 +153,20 @@ KS_EXPORT int32_t KSSETIMAGESIZE(int32_t* width, int32_t* height);
 KS_EXPORT int32_t KSVALIDATEMAILADDR(const char* text);
 // The first address in the text (at most 259 characters), or an empty text; never null.
 KS_EXPORT const char* KSEXTRACTMAILADDR(const char* text);
+// Opens a new message in the user's mail program: "mailto:" with the recipient, "?cc=", "&bcc=",
+// "&Subject=" and "&Body=" each followed by its value, every marker present, the values exactly
+// as given (no encoding: a "&" in the subject splits it for the mail program), cut at 32768
+// characters, handed to the desktop's opener (xdg-open) as one argument. Greater than 32 when the
+// opener started it; 31 when there is no opener; 2 when it failed. Waits at most about 5 s.
+KS_EXPORT int32_t KSMAILTO(const char* to, const char* cc, const char* bcc, const char* subject,
+                           const char* body);
+// The name of the default mail program: the default value of "SOFTWARE\Clients\Mail" of the
+// current user in the registry store (the key is created when missing), at most 259 characters.
+// Null when the key has no default value, or one of 260 characters or more.
+KS_EXPORT const char* KSMAILCLIENT(void);
+// Opens the file (its first 259 characters) with the program the desktop gives it: 1 when the
+// opener started it, 0 when not (a missing file, no opener, the opener failed).
+KS_EXPORT int32_t KSVIEWMAIL(const char* file);
 // The ANSI form of a UTF-8 text, at most 32767 bytes; never null.
 KS_EXPORT const char* KSUTF8TOANSI(const char* text);
 // The UTF-8 form of an ANSI text, at most 32767 bytes (a last character may be cut); never null.
@@ -161,6 +175,20 @@ KS_EXPORT const char* KSANSITOUTF8(const char* text);
 // Null when the path names no existing file; an empty text when the file cannot be opened
 // (another holds it open) or is empty.
 KS_EXPORT const char* KSREADUCODEFILE(const char* path);
+
+// ---------------------------------------------------------------------------------------------
+// Close-when-complete (mail/send/).
+// ---------------------------------------------------------------------------------------------
+
+// Watches the calling thread's active window (the topmost window of the window layer open on that
+// thread) and starts a watcher thread that hides it when `hide` is not 0, waits until
+// KSMAILSTATUS is 0 (polled at once, then every second), asks the window to close and waits at
+// most 500 ms for it to go. A window still there then (it refused the close, or its thread is
+// busy) has its process ended at once with exit code 0: settings changed since the library was
+// loaded are not stored. Each call replaces the watched window of every running watcher. A
+// thread without a window (or a process without the window layer) starts a watcher that ends at
+// once. Always 1.
+KS_EXPORT int32_t KSCLOSEWHENCOMPLETE(int32_t hide);
 
 // ---------------------------------------------------------------------------------------------
 // Mailbox family (mail/mailbox/): one POP3 session per process and one loaded message.

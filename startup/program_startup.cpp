@@ -5,6 +5,7 @@
 #include "framework/window/gui_thread.h"
 #include "framework/window/message_box_qt.h"
 #include "framework/window/thread_context.h"
+#include "framework/window/window_provider.h"
 #include "platform/desktop.h"
 
 framework::INICLASS INIMGR;
@@ -55,6 +56,7 @@ int RunProgram(const char* ini_name, std::initializer_list<DictionaryTable> tabl
     window::SetApplicationName(ini.substr(0, ini.rfind('.')));
     window::EnsureGuiApplication();
     window::UseQtMessageBoxes();
+    window::UseWindowProvider();
     window::SetThreadEnvironment(ThreadWithDictionary);
     window::RunGui([&] {
         DICTIONARY dictionary;  // does nothing on the first thread until it ends

@@ -118,6 +118,14 @@ std::string Caption(int32_t window) {
     return caption;
 }
 
+bool Visible(int32_t window) {
+    bool visible = false;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window)) visible = widget->isVisible();
+    });
+    return visible;
+}
+
 int32_t ActiveWindow() {
     int32_t id = 0;
     GuiCall([&] {

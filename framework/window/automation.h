@@ -65,6 +65,8 @@ bool WaitForWindowClosed(int32_t window, int timeout_ms = 10000);
 // message box).
 bool WaitForIdle(int32_t window, int timeout_ms = 10000);
 std::string Caption(int32_t window);
+// Whether the window is on the screen (open and not hidden).
+bool Visible(int32_t window);
 // The active window's id (0: none).
 int32_t ActiveWindow();
 bool Activate(int32_t window);

@@ -34,6 +34,20 @@ void DestroyWindow(int32_t window) {
     With(window, [](WindowWidget& widget) { widget.Destroy(); });
 }
 
+void HideWindow(int32_t window) {
+    With(window, [](WindowWidget& widget) { widget.hide(); });
+}
+
+void RequestClose(int32_t window) {
+    With(window, [](WindowWidget& widget) { widget.Raise(EventCode::CloseWindow, 0); });
+}
+
+bool WindowExists(int32_t window) {
+    bool exists = false;
+    With(window, [&](WindowWidget&) { exists = true; });
+    return exists;
+}
+
 void SetOwnerDisabled(int32_t window, bool disabled) {
     With(window, [&](WindowWidget& widget) { widget.SetOwnerDisabled(disabled); });
 }

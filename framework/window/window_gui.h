@@ -23,6 +23,12 @@ namespace window::gui {
 int32_t CreateWindow(const WindowDef& def, int32_t owner_thread);
 void ShowWindow(int32_t window);
 void DestroyWindow(int32_t window);
+// Takes the window off the screen; it stays open (and hidden) until it is destroyed.
+void HideWindow(int32_t window);
+// Asks the window to close as its close box does: a CloseWindow event for its owner thread.
+void RequestClose(int32_t window);
+// Whether the window is still open (not yet destroyed).
+bool WindowExists(int32_t window);
 // A window under the owner's top window takes no input.
 void SetOwnerDisabled(int32_t window, bool disabled);
 

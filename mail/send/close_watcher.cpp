@@ -1,0 +1,58 @@
+#include "mail/send/close_watcher.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "mail/kestrom.h"
+#include "platform/thread.h"
+
+namespace kestrom {
+
+namespace {
+
+constexpr size_t kWatcherStack = 1048576;
+
+std::atomic<platform::WindowHandle> g_watched_window{0};
+
+// Keeps this library mapped until the process ends, once a watcher may run its code.
+void KeepLibraryLoaded() {
+    static const bool pinned = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&CloseWatcher), &info) == 0 || !info.dli_fname)
+            return false;
+        // RTLD_NOLOAD finds the loaded library (or nothing, for code linked into a program).
+        return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+    (void)pinned;
+}
+
+}  // namespace
+
+void WatchActiveWindow() {
+    g_watched_window.store(platform::GetActiveWindow());
+}
+
+platform::WindowHandle WatchedWindow() {
+    return g_watched_window.load();
+}
+
+bool StartCloseWatcher(int32_t hide) {
+    KeepLibraryLoaded();
+    return platform::CreateThread([hide] { CloseWatcher(hide); }, kWatcherStack).Valid();
+}
+
+void CloseWatcher(int32_t hide) {
+    if (g_watched_window.load() == 0) return;
+    if (hide != 0) platform::HideWindow(g_watched_window.load());
+    while (KSMAILSTATUS() != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kCloseWatcherPollMs));
+    }
+    platform::RequestWindowClose(g_watched_window.load(), kCloseAnswerMs);
+    platform::EndWindowProcess(g_watched_window.load());
+    g_watched_window.store(0);
+}
+
+}  // namespace kestrom
