@@ -1,5 +1,8 @@
 #include "mail/send/send_start.h"
 
+#include <dlfcn.h>
+
+#include <mutex>
 #include <utility>
 
 #include "mail/send/send_worker.h"
@@ -8,6 +11,23 @@
 namespace kestrom {
 
 namespace {
+
+// From the first send on, the library stays loaded until the process ends. A send worker runs the
+// library's code, and may still be finishing after the library reported that nothing is queued or
+// being sent: a program that unloaded the library then (dlclose) would pull that code from under
+// it. A program that never sends (one that only edits the settings) can still unload it. Called
+// outside LibraryLock: the loader takes its own lock, which an unload holds while the library's
+// unload step waits for LibraryLock.
+void KeepLibraryLoaded() {
+    static std::once_flag kept;
+    std::call_once(kept, [] {
+        Dl_info self{};
+        if (::dladdr(reinterpret_cast<void*>(&KeepLibraryLoaded), &self) != 0 && self.dli_fname) {
+            // The handle is never closed: holding it is the point.
+            (void)::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    });
+}
 
 // The start step, made inside the caller's locked step: nothing happens while a worker is active.
 void StartWorkerLocked(SharedStateLock& lock, QueueOutcome& outcome) {
@@ -28,6 +48,7 @@ void StartWorkerLocked(SharedStateLock& lock, QueueOutcome& outcome) {
 }  // namespace
 
 QueueOutcome AppendToSendQueue(QueuedMail mail, StartWorker start) {
+    KeepLibraryLoaded();
     bool started_to_make_room = false;
     while (true) {
         // Read before looking at the queue, so a mail taken after the look ends the wait below.
@@ -57,6 +78,7 @@ QueueOutcome AppendToSendQueue(QueuedMail mail, StartWorker start) {
 }
 
 QueueOutcome StartSendWorkerUnlessActive() {
+    KeepLibraryLoaded();
     QueueOutcome outcome;
     SharedStateLock lock;
     StartWorkerLocked(lock, outcome);

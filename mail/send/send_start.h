@@ -17,6 +17,8 @@
 //   - Each outcome carries a copy of the handle of the worker that is active after the step (if
 //     any), so a caller can wait on it outside the lock: copies of a handle stay valid when the
 //     library releases its own.
+//   - From the first call of either on, the library stays loaded until the process ends (a
+//     dlclose no longer unloads it), since a worker may run its code at any time after that.
 // The worker side (taking mails, clearing the mark) is in send_worker.h; both meet only in the
 // shared state of mail/state/shared_state.h, under LibraryLock.
 #pragma once

@@ -1,9 +1,10 @@
 // A program that loads the mail library at run time and unloads it again, as a plug-in host
 // would:
 //
-//   kestrom_unload_probe <path of libkestrom.so> <SMTP server>
+//   kestrom_unload_probe <path of libkestrom.so> <SMTP server> [send]
 //
-// It dlopens the library (its entry loads the settings), sets the SMTP server, dlcloses it, and
+// It dlopens the library (its entry loads the settings), sets the SMTP server (with "send": and
+// sends one mail through it, waiting until the library reports it dealt with), dlcloses it, and
 // then, while this program still runs, looks at what the unload left; then it loads the library
 // a second time and reads the server back. One line each:
 //   mapped_while_open=<1|0>      the library is in this process's memory map
@@ -12,6 +13,7 @@
 //   server_after_reload=<text>   what KSGETMAILSERVER gives once the library is loaded again
 // Exit status 2 when the library or a function cannot be found.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -51,7 +53,8 @@ Function Find(void* library, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
+    if (argc != 3 && argc != 4) return 2;
+    const bool send = argc == 4 && std::string(argv[3]) == "send";
     const std::string path = argv[1];
 
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -59,6 +62,15 @@ int main(int argc, char** argv) {
     auto set_server = Find<int32_t (*)(const char*, int32_t)>(library, "KSSETMAILSERVER");
     if (!set_server) return 2;
     set_server(argv[2], 587);
+    if (send) {
+        auto send_mail = Find<int32_t (*)(char*, const char*, const char*, const char*, const char*,
+                                          const char*, const char*)>(library, "KSSENDMAIL");
+        auto status = Find<int32_t (*)()>(library, "KSMAILSTATUS");
+        if (!send_mail || !status) return 2;
+        char sender[128] = "probe@example.org";
+        send_mail(sender, "to@example.org", "", "", "unload", "body", "");
+        while (status() != 0) usleep(10000);
+    }
     std::printf("mapped_while_open=%d\n", Mapped(path) ? 1 : 0);
     dlclose(library);
     std::printf("mapped_after_close=%d\n", Mapped(path) ? 1 : 0);

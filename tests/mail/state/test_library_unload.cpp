@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/registry.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
 
@@ -36,6 +37,32 @@ TEST(LibraryUnload, AProgramThatUnloadsTheLibraryHasItsSettingsStoredAtTheUnload
     EXPECT_EQ(findings["mapped_after_close"], "0") << "dlclose left the library loaded";
     EXPECT_EQ(findings["stored_after_close"], "smtp.unloaded.example");
     EXPECT_EQ(findings["server_after_reload"], "smtp.unloaded.example:587");
+}
+
+// Once a program has sent mail, the library stays loaded until the program ends: a send worker
+// runs its code and may still be finishing when the library reports that nothing is queued. The
+// settings are stored when the program ends.
+TEST(LibraryUnload, AfterSendingMailTheLibraryStaysLoadedUntilTheProgramEnds) {
+    test_support::TempHome home;
+    // Port 587 of 127.0.0.1 takes no mail here: the mail fails at once.
+    const auto run =
+        test_support::RunChild({KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "127.0.0.1", "send"},
+                               {.environment = home.Environment(), .timeout_ms = 60000});
+    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n"
+                                 << run.err;
+    auto findings = Findings(run.out);
+    EXPECT_EQ(findings["mapped_after_close"], "1");
+    EXPECT_EQ(findings["stored_after_close"], "none");  // not yet: the unload waits for the end
+    EXPECT_EQ(findings["server_after_reload"], "127.0.0.1:587");
+    test_support::EnvironmentOverride here(home.Environment());
+    const auto key = platform::registry::OpenKey(platform::registry::Root::CurrentUser,
+                                                 "SOFTWARE\\Ombrisoft\\Kestrom");
+    ASSERT_TRUE(key);
+    char data[64] = {};
+    uint32_t size = sizeof data;
+    ASSERT_EQ(key->QueryValue("RemoteServer", nullptr, data, &size),
+              platform::registry::ERROR_SUCCESS);
+    EXPECT_STREQ(data, "127.0.0.1");
 }
 
 // What another program can bind to: the KS functions only. No internal function, no test hook and
