@@ -193,6 +193,7 @@ ControlState State(int32_t window, const std::string& label) {
         state.tip = ToAnsi(w->toolTip());
         state.text = widget.TextOf(control.def->feq);
         state.widget_class = w->metaObject()->className();
+        state.focused = widget.focusWidget() == w;
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             state.password = edit->echoMode() == QLineEdit::Password;
             state.max_length = edit->maxLength();

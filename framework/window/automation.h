@@ -33,6 +33,7 @@ struct ControlState {
     std::string tip;
     bool has_icon = false;
     std::string widget_class;  // the Qt class that shows it ("QProgressBar", "QPushButton")
+    bool focused = false;      // it has the keyboard focus of its window
 };
 
 // What a screen reader is told of a control (label "": of the window itself), read in-process

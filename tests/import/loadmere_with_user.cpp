@@ -164,6 +164,12 @@ void ToolDefaults(int32_t frame) {
     }
     Say("delimited", automation::Read(tool, "?DELIMITED"));
     SaySample(tool);
+    // Enter moves on to the next control; Escape acts as Enter, which an entry takes as it is.
+    automation::SendKey(tool, "?RESEND", window::KEY_ENTER);
+    Say("enter.next_focused", automation::State(tool, "?NETDATE").focused ? "1" : "0");
+    automation::SendKey(tool, "?NETDATE", window::KEY_ESC);
+    Say("escape.stays_focused", automation::State(tool, "?NETDATE").focused ? "1" : "0");
+    Say("escape.tool_open", automation::WaitForWindowClosed(tool, 300) ? "0" : "1");
     automation::Type(tool, "?NETDATE", "0");
     automation::Press(tool, "?CANCEL");
     automation::WaitForWindowClosed(tool);

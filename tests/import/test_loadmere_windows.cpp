@@ -172,6 +172,9 @@ TEST_F(LoadmereWindows, ImportToolOpensWithCommaAndItsDefaultsAndAnEmptyPanel) {
         EXPECT_EQ(f[std::string("sample") + sample], "") << sample;
     }
     EXPECT_EQ(f["sample?ZIP"], "00000");
+    EXPECT_EQ(f["enter.next_focused"], "1");
+    EXPECT_EQ(f["escape.stays_focused"], "1");
+    EXPECT_EQ(f["escape.tool_open"], "1");
     // 0 typed into "Invoice Terms (days)" becomes 30 again in the next Import Tool.
     EXPECT_EQ(f["reopened.netdate"], "30");
     EXPECT_EQ(StoredSettingsName(), "Our Company");
