@@ -19,12 +19,13 @@
 //
 // Before the first step the user waits for the window and clicks into it. Each step prints one
 // line: the step's name and its findings, tab-separated ("box" prints title, text and style;
-// "controls" prints "units <average width> <height>" for the window font and then one "control"
+// "controls" prints "units <average width> <height>" for the window font, "window <caption>
+// <client width> <client height> <announced name>" and then one "control"
 // line per control: label, visible, enabled, x, y, w, h, shown text, value read, tip, icon,
 // password, most characters, the width its text needs on one line and the height when wrapped at
-// w, and the name a screen reader announces). The first step that fails prints "failed" and ends the steps; a window the steps leave
-// open is closed (with yes to the close question) after "left open". The exit status is the
-// program's.
+// w, and the name a screen reader announces). The first step that fails prints "failed" and ends
+// the steps; a window the steps leave open is closed (with yes to the close question) after "left
+// open". The exit status is the program's.
 #include <QFont>
 #include <QFontMetrics>
 
@@ -96,6 +97,9 @@ void PrintControls(int32_t id) {
     window::DialogUnits units;
     window::GuiCall([&] { units = Units(font); });
     Print({"units", std::to_string(units.average_width), std::to_string(units.height)});
+    const auto geometry = automation::WindowGeometry(id);
+    Print({"window", automation::Caption(id), std::to_string(geometry.client_w),
+           std::to_string(geometry.client_h), automation::Accessible(id, "").name});
     for (const window::ControlDef& control : def.controls) {
         const auto state = automation::State(id, control.label);
         // The room the shown text needs: its width on one line, and its height when its words

@@ -115,6 +115,11 @@ TEST_F(DispatraWindow, EveryControlIsAsDefined) {
     const Line units = run.Find("units");
     ASSERT_EQ(units.size(), 3u) << run.Transcript();
     const int average_width = std::stoi(units[1]), height = std::stoi(units[2]);
+    // The window: its caption and a client area of 501 x 208 dialog units in Arial 10.
+    EXPECT_EQ(run.Find("window", 1),
+              (Line{"window", "Tallyvane Email Test and Setup",
+                    std::to_string(Pixels(501, average_width, 4)),
+                    std::to_string(Pixels(208, height, 8)), "Tallyvane Email Test and Setup"}));
     ASSERT_EQ(run.Count("control"), std::size(kExpected));
     for (size_t i = 0; i < std::size(kExpected); ++i) {
         const ExpectedControl& want = kExpected[i];
