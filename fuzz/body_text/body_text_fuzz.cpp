@@ -1,0 +1,75 @@
+// Fuzz target for the body-text getters. The input is loaded twice, as the server's lines (cut at
+// LF, boundaries and part starts found) and as a message file (cut at CR, every "--" line a part
+// start), and both body kinds are read from each.
+//
+// Checked: a body is at most 32767 characters and holds no zero byte; a message that declares no
+// body of a kind gives none; a line without "=" and "&" decodes to itself and CR LF, and no line
+// grows by more than its CR LF (escapes and entities only shrink it); a message file's lines
+// written with CR LF read back as the same lines.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mail/mailbox/body_text.h"
+#include "mail/mailbox/message_file.h"
+#include "mail/state/loaded_message.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "body text fuzz: %s\n", what);
+    std::abort();
+}
+
+void Check(const kestrom::LoadedMessage& message) {
+    for (const auto kind : {kestrom::BodyKind::PlainText, kestrom::BodyKind::Html}) {
+        const std::string body =
+            kestrom::BodyText(message.message_lines, message.part_starts, kind);
+        if (body.size() > kestrom::kBodyTextLimit) Fail("a body over 32767 characters");
+        if (body.find('\0') != std::string::npos) Fail("a zero byte in a body");
+        if (!body.empty() &&
+            !kestrom::HasBodyText(message.message_lines, message.part_starts, kind))
+            Fail("a body of a kind the message does not declare");
+    }
+    for (const std::string_view line : message.message_lines) {
+        const std::string decoded = kestrom::DecodeMimeText(line, false);
+        if (decoded.size() > line.size() + 2) Fail("a decoded line grew");
+        if (line.find_first_of("=&") == std::string_view::npos &&
+            decoded != std::string(line) + "\r\n")
+            Fail("a plain line changed");
+        (void)kestrom::DecodeMimeText(line, true);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    kestrom::LoadedMessage from_server;
+    for (size_t at = 0; at <= input.size();) {
+        const size_t lf = input.find('\n', at);
+        from_server.AppendMessageLine(
+            input.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at));
+        if (lf == std::string_view::npos) break;
+        at = lf + 1;
+    }
+    Check(from_server);
+
+    const std::vector<std::string_view> lines = kestrom::MessageFileLines(input);
+    kestrom::LoadedMessage from_file;
+    std::string written;
+    for (const std::string_view line : lines) {
+        from_file.message_lines.Append(line);
+        if (line.substr(0, 2) == "--")
+            from_file.part_starts.Append(from_file.message_lines.Count());
+        written.append(line).append("\r\n");
+    }
+    Check(from_file);
+    if (kestrom::MessageFileLines(written) != lines) Fail("written lines read back differently");
+    return 0;
+}
