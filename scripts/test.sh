@@ -8,6 +8,9 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
+# The GUI tests (label "gui") once more on a real X server, where focus, activation and message
+# boxes behave as on a desktop. One at a time: the keyboard focus belongs to the whole display.
+bash scripts/on-xvfb.sh bash -c 'cd build && ctest --output-on-failure --timeout 300 -L gui'
 # Leak checking is on; tests/lsan.supp names the system libraries whose process-long state
 # cannot be freed by us.
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \

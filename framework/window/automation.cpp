@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -134,6 +135,24 @@ int32_t ActiveWindow() {
         }
     });
     return id;
+}
+
+std::string FocusedControl(int32_t window) {
+    std::string label;
+    GuiCall([&] {
+        WindowWidget* widget = WindowWidget::Find(window);
+        QWidget* focus = QApplication::focusWidget();
+        if (!widget || !focus || focus->window() != widget) return;
+        // The control whose widget is the focus or holds it (a spin box's line).
+        for (QWidget* w = focus; w && w != widget; w = w->parentWidget()) {
+            const int32_t feq = w->property("feq").toInt();
+            if (WindowWidget::Control* control = feq ? widget->FindControl(feq) : nullptr) {
+                label = control->def->label;
+                return;
+            }
+        }
+    });
+    return label;
 }
 
 bool Activate(int32_t window) {
@@ -309,6 +328,26 @@ bool SendKey(int32_t window, const std::string& label, int32_t key) {
         QApplication::sendEvent(control.widget, &release);
         return true;
     });
+}
+
+bool PressKey(int32_t key) {
+    bool ok = false;
+    GuiCall([&] {
+        QPointer<QWidget> target = QApplication::focusWidget();
+        if (!target) target = QApplication::activeWindow();
+        if (!target) return;
+        Qt::KeyboardModifiers modifiers;
+        if (key & 0x10000) modifiers |= Qt::ShiftModifier;
+        if (key & 0x20000) modifiers |= Qt::ControlModifier;
+        QKeyEvent press(QEvent::KeyPress, QtKey(key), modifiers);
+        QApplication::sendEvent(target, &press);
+        if (target) {
+            QKeyEvent release(QEvent::KeyRelease, QtKey(key), modifiers);
+            QApplication::sendEvent(target, &release);
+        }
+        ok = true;
+    });
+    return ok;
 }
 
 bool Close(int32_t window) {

@@ -70,6 +70,8 @@ std::string Caption(int32_t window);
 bool Visible(int32_t window);
 // The active window's id (0: none).
 int32_t ActiveWindow();
+// The label of the window's control that holds the keyboard focus ("": none of them).
+std::string FocusedControl(int32_t window);
 bool Activate(int32_t window);
 
 ControlState State(int32_t window, const std::string& label);
@@ -91,6 +93,10 @@ bool SendKey(int32_t window, const std::string& label, int32_t key);
 bool Highlight(int32_t window, const std::string& label);
 // What the window's hint line shows now (empty without one).
 std::string HintLine(int32_t window);
+// Presses a key on the keyboard: it goes to whatever holds the keyboard focus in the program (a
+// field of the active window, a message box's button), as a user's key would. False when
+// nothing of the program holds the focus.
+bool PressKey(int32_t key);
 // The window's close box.
 bool Close(int32_t window);
 // A picture of a window: pixels 0xAARRGGBB, row after row.

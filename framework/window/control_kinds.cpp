@@ -473,8 +473,8 @@ void BuildList(WindowWidget& window, WindowControl& control, QWidget* host) {
                      [&window, feq] { window.Raise(EventCode::AlertKey, feq, KEY_MOUSE_LEFT2); });
     control.widget = list;
 }
-std::string ReadList(WindowWidget& window, WindowControl& control) {
-    return std::to_string(window.ListSelection(control.def->feq));
+std::string ReadList(WindowWidget&, WindowControl& control) {
+    return std::to_string(ListSelection(control));
 }
 
 // ---- DropList ---------------------------------------------------------------------------------
@@ -784,6 +784,33 @@ static_assert(std::size(kKinds) == kControlKindCount, "a ControlKind has no row 
 
 const ControlKindEntry& EntryOf(ControlKind kind) {
     return kKinds[static_cast<size_t>(kind)];
+}
+
+void SetListRows(WindowControl& control, const std::vector<std::vector<std::string>>& rows,
+                 int32_t selected) {
+    auto* list = As<QTreeWidget>(control);
+    list->clear();
+    auto columns = ParseListFormat(control.def->value ? control.def->value : "");
+    for (const auto& row : rows) {
+        auto* item = new QTreeWidgetItem(list);
+        for (size_t c = 0; c < row.size(); ++c) {
+            item->setText(static_cast<int>(c), FromAnsi(row[c]));
+            if (columns && c < columns->size()) {
+                const char align = (*columns)[c].align;
+                item->setTextAlignment(static_cast<int>(c), align == 'R'   ? Qt::AlignRight
+                                                            : align == 'C' ? Qt::AlignHCenter
+                                                                           : Qt::AlignLeft);
+            }
+        }
+    }
+    if (selected >= 1 && selected <= static_cast<int32_t>(rows.size()))
+        list->setCurrentItem(list->topLevelItem(selected - 1));
+}
+
+int32_t ListSelection(const WindowControl& control) {
+    auto* list = As<QTreeWidget>(control);
+    QTreeWidgetItem* item = list->currentItem();
+    return item ? list->indexOfTopLevelItem(item) + 1 : 0;
 }
 
 }  // namespace window

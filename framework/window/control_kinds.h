@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/window/picture.h"
 #include "framework/window/window_definition.h"
@@ -84,5 +85,11 @@ struct ControlKindEntry {
 
 // The entry of a kind.
 const ControlKindEntry& EntryOf(ControlKind kind);
+
+// What only lists do: rows replaced as a whole (the browse shows one page), the selected row
+// (1-based; 0 none).
+void SetListRows(WindowControl& list, const std::vector<std::vector<std::string>>& rows,
+                 int32_t selected);
+int32_t ListSelection(const WindowControl& list);
 
 }  // namespace window

@@ -1,6 +1,7 @@
 #include "framework/window/message_box_qt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -98,6 +99,8 @@ int QtMessageBoxProvider::Show(const std::string& text, const std::string& title
     Window* top = TopThreadWindow();
     const int32_t parent_id =
         (style & (platform::MB_TASKMODAL | platform::MB_SYSTEMMODAL)) == 0 && top ? top->Id() : 0;
+    // The window the keyboard goes back to once the box is answered.
+    const int32_t return_to = top ? top->Id() : 0;
     const bool shown = GuiCall([&] {
         QWidget* parent = parent_id ? WindowWidget::Find(parent_id) : nullptr;
         auto* box = new QMessageBox(IconOf(style), FromAnsi(title), FromAnsi(text), ButtonsOf(style), parent);
@@ -106,17 +109,26 @@ int QtMessageBoxProvider::Show(const std::string& text, const std::string& title
         box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         const int32_t id = g_next_box++;
         g_boxes[id] = BoxRecord{OpenBox{id, title, text, style, thread}, box};
-        QObject::connect(box, &QMessageBox::finished, box, [answer, id, box, style](int) {
-            QAbstractButton* clicked = box->clickedButton();
-            const int qt_button = clicked ? box->standardButton(clicked) : QMessageBox::NoButton;
-            g_boxes.erase(id);
-            Deliver(answer, AnswerOf(qt_button, style));
-        });
+        QObject::connect(box, &QMessageBox::finished, box,
+                         [answer, id, box, style, return_to](int) {
+                             QAbstractButton* clicked = box->clickedButton();
+                             const int qt_button =
+                                 clicked ? box->standardButton(clicked) : QMessageBox::NoButton;
+                             g_boxes.erase(id);
+                             // The box had the keyboard: its window gets it back, unless the user
+                             // went elsewhere.
+                             WindowWidget* back = WindowWidget::Find(return_to);
+                             if (back && QApplication::activeWindow() == nullptr) back->Activate();
+                             Deliver(answer, AnswerOf(qt_button, style));
+                         });
         QObject::connect(box, &QObject::destroyed, [answer, id, style] {
             g_boxes.erase(id);
             Deliver(answer, platform::DefaultAnswer(style));
         });
         box->open();
+        // The box takes the keyboard at once: Enter gives its default button, Escape closes it.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) box->raise();
+        box->activateWindow();
     });
     if (!shown) return platform::ConsoleMessageBoxProvider().Show(text, title, style);
     std::unique_lock lock(answer->mutex);

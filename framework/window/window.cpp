@@ -52,11 +52,11 @@ bool Window::OPEN() {
 
 void Window::CLOSE() {
     if (!Opened()) return;
-    gui::DestroyWindow(id_);
     PopThreadWindow(this);
-    if (under_ && TopThreadWindow() == under_) {
-        gui::SetOwnerDisabled(under_->id_, false);
-    }
+    // The window under it is the thread's top window again: it takes input, and the focus when
+    // this one had it.
+    Window* next = under_ && TopThreadWindow() == under_ ? under_ : nullptr;
+    gui::DestroyWindow(id_, next ? next->id_ : 0);
     under_ = nullptr;
     id_ = 0;
 }

@@ -30,8 +30,15 @@ void ShowWindow(int32_t window) {
     With(window, [](WindowWidget& widget) { widget.ShowWindow(); });
 }
 
-void DestroyWindow(int32_t window) {
-    With(window, [](WindowWidget& widget) { widget.Destroy(); });
+void DestroyWindow(int32_t window, int32_t next) {
+    With(window, [&](WindowWidget& widget) {
+        const bool was_active = widget.isActiveWindow();
+        widget.Destroy();
+        if (WindowWidget* under = WindowWidget::Find(next)) {
+            under->SetOwnerDisabled(false);
+            if (was_active) under->Activate();
+        }
+    });
 }
 
 void HideWindow(int32_t window) {

@@ -22,7 +22,9 @@ namespace window::gui {
 // Builds the window of `def` for the owner thread (not shown yet); 0 when the GUI is not running.
 int32_t CreateWindow(const WindowDef& def, int32_t owner_thread);
 void ShowWindow(int32_t window);
-void DestroyWindow(int32_t window);
+// Closes the window. `next` (0: none) is the owner's window that is on top once it has gone: it
+// takes input again and, when the closed window was the active one, becomes the active one.
+void DestroyWindow(int32_t window, int32_t next = 0);
 // Takes the window off the screen; it stays open (and hidden) until it is destroyed.
 void HideWindow(int32_t window);
 // Asks the window to close as its close box does: a CloseWindow event for its owner thread.

@@ -16,7 +16,6 @@
 #include "framework/window/ansi_text.h"
 #include "framework/window/control_kinds.h"
 #include "framework/window/icons.h"
-#include "framework/window/list_format.h"
 #include "framework/window/thread_context.h"
 
 namespace window {
@@ -163,6 +162,15 @@ void WindowWidget::Build() {
 void WindowWidget::ShowWindow() {
     if (def_.flags & MAXIMIZED) showMaximized();
     else show();
+    // An opened window is the active one, with the focus in its first field, as on the desktop
+    // the programs were made for; a window manager may do it too, a bare X server does not.
+    Activate();
+}
+
+void WindowWidget::Activate() {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();  // no stacking offscreen
+    activateWindow();
 }
 
 QMenuBar* WindowWidget::EnsureMenuBar() {
@@ -386,41 +394,14 @@ void WindowWidget::ClearAliases() { aliases_.clear(); }
 void WindowWidget::SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected) {
     Control* control = FindControl(feq);
     if (!control || control->def->kind != ControlKind::List) return;
-    auto* list = static_cast<QTreeWidget*>(control->widget);
     programmatic_ = true;
-    list->clear();
-    auto columns = ParseListFormat(control->def->value ? control->def->value : "");
-    for (const auto& row : rows) {
-        auto* item = new QTreeWidgetItem(list);
-        for (size_t c = 0; c < row.size(); ++c) {
-            item->setText(static_cast<int>(c), FromAnsi(row[c]));
-            if (columns && c < columns->size()) {
-                const char align = (*columns)[c].align;
-                item->setTextAlignment(static_cast<int>(c), align == 'R' ? Qt::AlignRight : align == 'C' ? Qt::AlignHCenter : Qt::AlignLeft);
-            }
-        }
-    }
-    if (selected >= 1 && selected <= static_cast<int32_t>(rows.size())) list->setCurrentItem(list->topLevelItem(selected - 1));
+    window::SetListRows(*control, rows, selected);
     programmatic_ = false;
 }
 
-int32_t WindowWidget::ListSelection(int32_t feq) const {
-    auto it = controls_.find(feq);
-    if (it == controls_.end() || it->second.def->kind != ControlKind::List) return 0;
-    auto* list = static_cast<QTreeWidget*>(it->second.widget);
-    QTreeWidgetItem* item = list->currentItem();
-    return item ? list->indexOfTopLevelItem(item) + 1 : 0;
-}
-
-void WindowWidget::SetListSelection(int32_t feq, int32_t row) {
+int32_t WindowWidget::ListSelection(int32_t feq) {
     Control* control = FindControl(feq);
-    if (!control || control->def->kind != ControlKind::List) return;
-    auto* list = static_cast<QTreeWidget*>(control->widget);
-    if (row >= 1 && row <= list->topLevelItemCount()) {
-        programmatic_ = true;
-        list->setCurrentItem(list->topLevelItem(row - 1));
-        programmatic_ = false;
-    }
+    return control && control->def->kind == ControlKind::List ? window::ListSelection(*control) : 0;
 }
 
 void WindowWidget::SetOwnerDisabled(bool disabled) { setEnabled(!disabled); }

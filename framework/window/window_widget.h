@@ -54,6 +54,8 @@ public:
     // Builds the window (not shown yet); the widget deletes itself when closed through Destroy.
     static WindowWidget* Create(const WindowDef& def, int32_t owner_thread);
     void ShowWindow();
+    // Makes it the active window (the keyboard's).
+    void Activate();
     static WindowWidget* Find(int32_t id);
     static std::vector<WindowWidget*> All();
     // Deletes every window still open (the GUI loop is ending).
@@ -100,8 +102,7 @@ public:
     void SetAlias(int32_t key, int32_t as);
     void ClearAliases();
     void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected);
-    int32_t ListSelection(int32_t feq) const;
-    void SetListSelection(int32_t feq, int32_t row);
+    int32_t ListSelection(int32_t feq);
     void SetAlertKeys(std::vector<int32_t> keys) { alert_keys_ = std::move(keys); }
     void SetOwnerDisabled(bool disabled);
 

@@ -23,9 +23,18 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { ret
 
 namespace gui_test {
 
-// GUI tests run headless, with a private runtime folder, whatever the environment says.
+// GUI tests run headless, with a private runtime folder, whatever the environment says; only a
+// run that chooses the X platform itself (QT_QPA_PLATFORM=xcb with a DISPLAY, as scripts/test.sh
+// does on Xvfb for the tests labelled "gui") gets a real display.
+inline bool OnRealDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    return platform != nullptr && std::string(platform) == "xcb" && display != nullptr &&
+           *display != '\0';
+}
+
 inline const bool kHeadless = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!OnRealDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
         const std::string folder = "/tmp/gui-test-runtime-" + std::to_string(getuid());
         mkdir(folder.c_str(), 0700);
