@@ -249,8 +249,9 @@ KS_EXPORT const char* KSPOP3GETHTMLTEXT(void);
 KS_EXPORT int32_t KSPOP3HAVEPLAINTEXT(void);
 KS_EXPORT int32_t KSPOP3HAVEHTMLTEXT(void);
 
-// Attachments: parts whose Content-Type line (or the line after it) carries " name=". Finds them
-// and keeps their names; the number of names.
+// Attachments: parts whose Content-Type line, or the line right after it, holds " name=" (a blank
+// before "name="; a filename parameter does not count). Finds them and keeps their names; the
+// number of names.
 KS_EXPORT int32_t KSPOP3HAVEATTACHMENTS(void);
 // Name `number` (from 1) as KSPOP3HAVEATTACHMENTS found it, quotes removed, at most 259
 // characters; null outside 1..count.

@@ -1,5 +1,7 @@
 #include "mail/mailbox/attachments.h"
 
+#include <sys/stat.h>
+
 #include "mail/mailbox/base64_decoder.h"
 #include "mail/mailbox/body_text.h"
 #include "mail/mailbox/mime_rules.h"
@@ -75,8 +77,11 @@ std::optional<std::string> CollectBody(const LineStore& lines, int32_t part_star
     return std::nullopt;
 }
 
-// Writes the file whole; false when it cannot be opened without sharing or written in full.
+// Writes the file whole; false when it cannot be opened without sharing or written in full. A
+// symbolic link of that name in the folder is not followed: it could point anywhere.
 bool WriteAttachment(const std::string& path, std::string_view bytes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
     platform::ExclusiveFile file;
     if (!file.Open(path, platform::OpenMode::CreateAlways)) return false;
     return file.Write(bytes);

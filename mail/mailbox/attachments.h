@@ -31,7 +31,8 @@
 //   - every "." at the start becomes "_" (so it is never "." or "..", nor a hidden file);
 //   - a name that is empty or holds a zero byte gives no file name (nothing is written).
 // Every other byte stays as it is; a name the file system still refuses (too long) writes nothing.
-// The file is POP3Folder + "/" + that name, created or replaced (emptied only once it is opened
+// The file is POP3Folder + "/" + that name (never through a symbolic link of that name), created
+// or replaced (emptied only once it is opened
 // without sharing), holding exactly the collected bytes. A part with an empty name or an empty
 // body, a folder that does not exist, a file held by another program or one that cannot be written
 // whole is not counted; there is no message. The folder is never created.

@@ -3,6 +3,9 @@
 // (every line beginning with "--" a part start).
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <string>
 #include <string_view>
 
@@ -32,5 +35,28 @@ inline void LoadLines(kestrom::LoadedMessage& message, std::string_view text, Lo
         start = lf + 1;
     }
 }
+
+// Files written by this process may grow to `bytes` at most while it lives (a full disk, for the
+// writer): a write beyond fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit saved_ {};
+    sighandler_t handler_ = SIG_DFL;
+};
 
 }  // namespace mailbox_test

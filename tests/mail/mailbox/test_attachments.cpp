@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -232,6 +233,27 @@ TEST_F(SaveAttachments, NamesThatCannotBeFilesWriteNothing) {
         std::string("a\0b", 3) + "\n\nzero\n--b--";
     EXPECT_EQ(Save(text), 0);
     EXPECT_EQ(FolderEntries(folder_), Names{});
+}
+
+TEST_F(SaveAttachments, ALinkInTheFolderIsNotFollowed) {
+    const std::string target = outside_.Join("target.txt");
+    ASSERT_TRUE(test_support::WriteFile(target, "kept"));
+    ASSERT_EQ(symlink(target.c_str(), InFolder("Invoice 12.pdf").c_str()), 0);
+    EXPECT_EQ(Save(kPdf), 0);
+    EXPECT_EQ(test_support::ReadFile(target), "kept");
+}
+
+TEST_F(SaveAttachments, AFileNotWrittenWholeIsNotCounted) {
+    const std::string text =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: text/plain; name=big.txt\n\n" +
+        std::string(4096, 'x') + "\n--b--";
+    int32_t written = -1;
+    {
+        mailbox_test::FileSizeLimit full_disk(1024);
+        written = Save(text);
+    }
+    EXPECT_EQ(written, 0);
 }
 
 TEST_F(SaveAttachments, HeldFileAndMissingFolderAreSkipped) {

@@ -107,6 +107,16 @@ TEST_F(MessageFile, ExportReplacesALongerFileButNotAHeldOne) {
     EXPECT_EQ(test_support::ReadFile(file_), "one\r\ntwo\r\n");
 }
 
+TEST_F(MessageFile, ExportNotWrittenWholeIsReported) {
+    mailbox_test::LoadLines(message_, std::string(4096, 'x') + "\nlast", Load::FromServer);
+    int32_t result = 0;
+    {
+        mailbox_test::FileSizeLimit full_disk(1024);
+        result = kestrom::ExportMessage(message_.message_lines, file_);
+    }
+    EXPECT_EQ(result, -2);
+}
+
 TEST_F(MessageFile, FailedImportsChangeNothing) {
     mailbox_test::LoadLines(message_, kMessage, Load::FromServer);
     message_.header_lines.Append("Subject: kept");
