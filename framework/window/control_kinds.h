@@ -7,13 +7,15 @@
 // `read`/`parse`, automation::Type goes through `enter`.
 //
 // Adding a kind:
-//   1. add it to ControlKind in window_definition.h (at the end of its group; the table below
-//      follows the enum's order, a static_assert checks it);
+//   1. add it to ControlKind in window_definition.h (kControlKindCount stays at the last kind;
+//      the table follows the enum's order, static_asserts check both);
 //   2. write its functions in control_kinds.cpp (a Build function at least; reuse the shared ones
 //      there: FormatWithPicture, ParseWithPicture, PlainText ...) and add its row to kKinds, in
 //      the enum's order. An operation left null takes the default written beside it below;
-//   3. add a row for it to the table of kinds in tests/framework/window/test_control_kinds.cpp: the test
-//      builds it from a definition, shows a value, reads it back and writes it as a user would.
+//   3. add a row for it to the table in tests/framework/window/test_control_kinds.cpp (a test
+//      fails while a kind has none): it builds the kind from a definition, shows a value, reads
+//      it back, writes it as a user would and checks the variable.
+// A prompt-like kind that names the control after it on the accessibility bus sets `name_next`.
 // A kind with a state of its own on the GUI side (a drop list's stored values) keeps it in
 // WindowWidget::Control.
 #pragma once
