@@ -249,6 +249,17 @@ std::map<std::string, Command> Commands() {
     commands["KSUTF8TOANSI"] = TextToText(KSUTF8TOANSI);
     commands["KSANSITOUTF8"] = TextToText(KSANSITOUTF8);
     commands["KSREADUCODEFILE"] = TextToText(KSREADUCODEFILE);
+    commands["KSMAILTO"] = [](const char* name, Args& args) {
+        const char* texts[5];
+        for (auto& text : texts) text = args.Text();
+        Line(name).Add(KSMAILTO(texts[0], texts[1], texts[2], texts[3], texts[4]));
+    };
+    commands["KSMAILCLIENT"] = GetText(KSMAILCLIENT);
+    commands["KSVIEWMAIL"] = SetText(KSVIEWMAIL);
+    commands["KSCLOSEWHENCOMPLETE"] = [](const char* name, Args& args) {
+        const int32_t hide = args.Number();
+        Line(name).Add(KSCLOSEWHENCOMPLETE(hide));
+    };
     commands["chained"] = [](const char* name, Args& args) {
         const std::map<std::string, const char* (*)(const char*)> functions = {
             {"KSEXTRACTMAILADDR", KSEXTRACTMAILADDR},
