@@ -5,6 +5,7 @@
 // stored; without a window nothing is closed or ended.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,7 +58,9 @@ protected:
 
     test_support::ChildResult Run(int hide, const std::string& window, int queued) {
         std::vector<std::string> environment = home_.Environment();
-        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        // The test's own display (Xvfb) when it has one; else offscreen.
+        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+            environment.push_back("QT_QPA_PLATFORM=offscreen");
         test_support::ChildOptions options;
         options.environment = environment;
         options.timeout_ms = 60000;
