@@ -15,6 +15,7 @@
 
 #include "dictionary/dictionary.h"
 #include "import/import_variables.h"
+#include "platform/file_descriptor.h"
 #include "tables/connection.h"
 #include "tables/table_errors.h"
 #include "tables/transaction.h"
@@ -22,21 +23,6 @@
 namespace loadmere {
 
 namespace {
-
-// A file descriptor closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 struct SqliteCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -223,13 +209,13 @@ bool BackupTableFile(const std::filesystem::path& source, const std::filesystem:
 
 bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::path& target,
                     std::string* why) {
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.Get() < 0) {
+    const platform::FileDescriptor in = platform::OpenFile(source.string(), O_RDONLY);
+    if (!in.Valid()) {
         *why = source.filename().string() + ": " + SystemError(errno);
         return false;
     }
-    Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (out.Get() < 0) {
+    const platform::FileDescriptor out = platform::OpenFile(target.string(), O_WRONLY | O_CREAT, 0666);
+    if (!out.Valid()) {
         *why = target.filename().string() + ": " + SystemError(errno);
         return false;
     }
@@ -250,14 +236,9 @@ bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::
             *why = source.filename().string() + ": " + SystemError(errno);
             return false;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out.Get(), buffer + done, static_cast<size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                *why = target.filename().string() + ": " + SystemError(errno);
-                return false;
-            }
-            done += put;
+        if (!platform::WriteAll(out.Get(), std::string_view(buffer, static_cast<size_t>(got)))) {
+            *why = target.filename().string() + ": " + SystemError(errno);
+            return false;
         }
     }
     return true;
