@@ -214,7 +214,8 @@ bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::
         *why = source.filename().string() + ": " + SystemError(errno);
         return false;
     }
-    const platform::FileDescriptor out = platform::OpenFile(target.string(), O_WRONLY | O_CREAT, 0666);
+    const platform::FileDescriptor out =
+        platform::OpenFile(target.string(), O_WRONLY | O_CREAT, 0666);
     if (!out.Valid()) {
         *why = target.filename().string() + ": " + SystemError(errno);
         return false;
