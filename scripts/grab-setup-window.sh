@@ -17,5 +17,4 @@ export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_RUNTIME_DIR="$
 mkdir -p "$XDG_CONFIG_HOME" "$demo/work"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 build/bin/dispatra_demo_settings 587 "$demo/sent.log"
-(cd "$demo/work" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-  "$root/build/bin/grab_setup_window" "$root/$picture")
+(cd "$demo/work" && bash "$root/scripts/on-xvfb.sh" "$root/build/bin/grab_setup_window" "$root/$picture")
