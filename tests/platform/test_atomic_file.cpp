@@ -36,7 +36,9 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
-bool IsOpenDescriptor(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+bool IsOpenDescriptor(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
 
 TEST(AtomicFile, ReplaceWritesTheWholeDataAndLeavesNoTemporaryFile) {
     TempFolder folder("atomic");
