@@ -1,12 +1,11 @@
 #include "mail/send/close_watcher.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "mail/kestrom.h"
+#include "mail/send/send_start.h"
 #include "platform/thread.h"
 
 namespace kestrom {
@@ -16,18 +15,6 @@ namespace {
 constexpr size_t kWatcherStack = 1048576;
 
 std::atomic<platform::WindowHandle> g_watched_window{0};
-
-// Keeps this library mapped until the process ends, once a watcher may run its code.
-void KeepLibraryLoaded() {
-    static const bool pinned = [] {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&CloseWatcher), &info) == 0 || !info.dli_fname)
-            return false;
-        // RTLD_NOLOAD finds the loaded library (or nothing, for code linked into a program).
-        return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-    }();
-    (void)pinned;
-}
 
 }  // namespace
 

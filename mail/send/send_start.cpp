@@ -12,23 +12,6 @@ namespace kestrom {
 
 namespace {
 
-// From the first send on, the library stays loaded until the process ends. A send worker runs the
-// library's code, and may still be finishing after the library reported that nothing is queued or
-// being sent: a program that unloaded the library then (dlclose) would pull that code from under
-// it. A program that never sends (one that only edits the settings) can still unload it. Called
-// outside LibraryLock: the loader takes its own lock, which an unload holds while the library's
-// unload step waits for LibraryLock.
-void KeepLibraryLoaded() {
-    static std::once_flag kept;
-    std::call_once(kept, [] {
-        Dl_info self{};
-        if (::dladdr(reinterpret_cast<void*>(&KeepLibraryLoaded), &self) != 0 && self.dli_fname) {
-            // The handle is never closed: holding it is the point.
-            (void)::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-    });
-}
-
 // The start step, made inside the caller's locked step: nothing happens while a worker is active.
 void StartWorkerLocked(SharedStateLock& lock, QueueOutcome& outcome) {
     if (!lock.WorkerActive()) {
@@ -46,6 +29,19 @@ void StartWorkerLocked(SharedStateLock& lock, QueueOutcome& outcome) {
 }
 
 }  // namespace
+
+// Called outside LibraryLock: the loader takes its own lock, which an unload holds while the
+// library's unload step waits for LibraryLock.
+void KeepLibraryLoaded() {
+    static std::once_flag kept;
+    std::call_once(kept, [] {
+        Dl_info self{};
+        if (::dladdr(reinterpret_cast<void*>(&KeepLibraryLoaded), &self) != 0 && self.dli_fname) {
+            // The handle is never closed: holding it is the point.
+            (void)::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    });
+}
 
 QueueOutcome AppendToSendQueue(QueuedMail mail, StartWorker start) {
     KeepLibraryLoaded();

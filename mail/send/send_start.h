@@ -38,6 +38,13 @@ struct QueueOutcome {
     platform::ThreadHandle worker; // the active worker's thread, when worker_active
 };
 
+// From the first send (or the first close watcher) on, the library stays loaded until the
+// process ends. A send worker or a close watcher runs the library's code, and may still be
+// running after the library reported that nothing is queued or being sent: a program that
+// unloaded the library then (dlclose) would pull that code from under it. A program that never
+// sends (one that only edits the settings) can still unload it. Call it outside LibraryLock.
+void KeepLibraryLoaded();
+
 QueueOutcome AppendToSendQueue(QueuedMail mail, StartWorker start);
 
 QueueOutcome StartSendWorkerUnlessActive();

@@ -2,14 +2,15 @@
 // fresh home against a real SMTP server on loopback: the window is asked to close once every mail
 // is out, hidden meanwhile when asked; a window that refuses the close, or whose thread does not
 // answer, has its process ended with exit code 0 and the settings changed since the load are not
-// stored; without a window nothing is closed or ended.
+// stored; without a window nothing is closed or ended. The program draws offscreen, or on the test's
+// X server when the test runs on one (gui_test_support.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/framework/window/gui_test_support.h"
 #include "tests/mail/settings_store_view.h"
 #include "tests/support/child_process.h"
 #include "tests/support/smtp_server.h"
@@ -54,15 +55,14 @@ std::vector<std::string> Lines(const std::string& out) {
 
 class CloseWatcherTest : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override { ASSERT_TRUE(server_.Start()) << server_.Error(); }
+    void SetUp() override {
+        ASSERT_TRUE(gui_test::kHeadless);  // the display settings the program inherits are made
+        ASSERT_TRUE(server_.Start()) << server_.Error();
+    }
 
     test_support::ChildResult Run(int hide, const std::string& window, int queued) {
-        std::vector<std::string> environment = home_.Environment();
-        // The test's own display (Xvfb) when it has one; else offscreen.
-        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
-            environment.push_back("QT_QPA_PLATFORM=offscreen");
         test_support::ChildOptions options;
-        options.environment = environment;
+        options.environment = home_.Environment();
         options.timeout_ms = 60000;
         return test_support::RunChild({CLOSE_WATCHER_PROGRAM, std::to_string(server_.Port()),
                                        std::to_string(hide), window, std::to_string(queued)},

@@ -1,10 +1,11 @@
 // A program that loads the mail library at run time and unloads it again, as a plug-in host
 // would:
 //
-//   kestrom_unload_probe <path of libkestrom.so> <SMTP server> [send]
+//   kestrom_unload_probe <path of libkestrom.so> <SMTP server> [send|watch]
 //
 // It dlopens the library (its entry loads the settings), sets the SMTP server (with "send": and
-// sends one mail through it, waiting until the library reports it dealt with), dlcloses it, and
+// sends one mail through it, waiting until the library reports it dealt with; with "watch": and
+// calls KSCLOSEWHENCOMPLETE, which starts a close watcher), dlcloses it, and
 // then, while this program still runs, looks at what the unload left; then it loads the library
 // a second time and reads the server back. One line each:
 //   mapped_while_open=<1|0>      the library is in this process's memory map
@@ -55,6 +56,7 @@ Function Find(void* library, const char* name) {
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) return 2;
     const bool send = argc == 4 && std::string(argv[3]) == "send";
+    const bool watch = argc == 4 && std::string(argv[3]) == "watch";
     const std::string path = argv[1];
 
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -70,6 +72,11 @@ int main(int argc, char** argv) {
         char sender[128] = "probe@example.org";
         send_mail(sender, "to@example.org", "", "", "unload", "body", "");
         while (status() != 0) usleep(10000);
+    }
+    if (watch) {
+        auto close_when_complete = Find<int32_t (*)(int32_t)>(library, "KSCLOSEWHENCOMPLETE");
+        if (!close_when_complete) return 2;
+        close_when_complete(0);
     }
     std::printf("mapped_while_open=%d\n", Mapped(path) ? 1 : 0);
     dlclose(library);

@@ -65,6 +65,30 @@ TEST(LibraryUnload, AfterSendingMailTheLibraryStaysLoadedUntilTheProgramEnds) {
     EXPECT_STREQ(data, "127.0.0.1");
 }
 
+// A close watcher runs the library's code too: once one was started, the library stays loaded until
+// the program ends, and the settings are stored then.
+TEST(LibraryUnload, AfterACloseWatcherTheLibraryStaysLoadedUntilTheProgramEnds) {
+    test_support::TempHome home;
+    const auto run =
+        test_support::RunChild({KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "smtp.watched.example", "watch"},
+                               {.environment = home.Environment(), .timeout_ms = 30000});
+    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n"
+                                 << run.err;
+    auto findings = Findings(run.out);
+    EXPECT_EQ(findings["mapped_after_close"], "1");
+    EXPECT_EQ(findings["stored_after_close"], "none");
+    EXPECT_EQ(findings["server_after_reload"], "smtp.watched.example:587");
+    test_support::EnvironmentOverride here(home.Environment());
+    const auto key = platform::registry::OpenKey(platform::registry::Root::CurrentUser,
+                                                 "SOFTWARE\\Ombrisoft\\Kestrom");
+    ASSERT_TRUE(key);
+    char data[64] = {};
+    uint32_t size = sizeof data;
+    ASSERT_EQ(key->QueryValue("RemoteServer", nullptr, data, &size),
+              platform::registry::ERROR_SUCCESS);
+    EXPECT_STREQ(data, "smtp.watched.example");
+}
+
 // What another program can bind to: the KS functions only. No internal function, no test hook and
 // no C++ runtime symbol of the code compiled into the library.
 TEST(LibraryUnload, TheLibraryExportsItsKsFunctionsOnly) {
