@@ -7,6 +7,7 @@
 #include "framework/window/thread_context.h"
 #include "framework/window/window_provider.h"
 #include "platform/desktop.h"
+#include "platform/message_box.h"
 
 framework::INICLASS INIMGR;
 int32_t LCURRENTFDSETTING = 0;
@@ -55,7 +56,14 @@ int RunProgram(const char* ini_name, std::initializer_list<DictionaryTable> tabl
     const std::string ini(ini_name);
     window::SetApplicationName(ini.substr(0, ini.rfind('.')));
     window::EnsureGuiApplication();
-    window::UseQtMessageBoxes();
+    // Drawn offscreen for want of a display (a run started by a scheduler), a box could never be
+    // answered and would hold the program for ever: every box goes to standard error and takes
+    // its default button at once.
+    if (window::DrawsOffscreenForWantOfDisplay()) {
+        platform::SetMessageBoxProvider(nullptr);
+    } else {
+        window::UseQtMessageBoxes();
+    }
     window::UseWindowProvider();
     window::SetThreadEnvironment(ThreadWithDictionary);
     window::RunGui([&] {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,9 @@ void StopCalls() {
 char g_app_name[64] = "program";
 int g_argc = 1;
 char* g_argv[] = {g_app_name, nullptr};
+
+// Set when DrawOffscreenWithoutDisplay chose the platforms (none was chosen in QT_QPA_PLATFORM).
+std::atomic<bool> g_offscreen_without_display{false};
 
 }  // namespace
 
@@ -154,6 +158,12 @@ void DrawOffscreenWithoutDisplay() {
     if (set("DISPLAY")) platforms += "xcb;";
     platforms += "offscreen";
     ::setenv("QT_QPA_PLATFORM", platforms.c_str(), 1);
+    g_offscreen_without_display = true;
+}
+
+bool DrawsOffscreenForWantOfDisplay() {
+    return g_offscreen_without_display && QGuiApplication::instance() != nullptr &&
+           QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 void RunGui(const std::function<void()>& body, size_t stack_size) {

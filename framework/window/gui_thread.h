@@ -44,6 +44,11 @@ void EnsureGuiApplication();
 // as it is.
 void DrawOffscreenWithoutDisplay();
 
+// True once the application exists and draws offscreen because DrawOffscreenWithoutDisplay found
+// no display it could reach: nobody sees the program's windows or can answer its boxes. False
+// when offscreen was chosen in QT_QPA_PLATFORM, and before the application exists.
+bool DrawsOffscreenForWantOfDisplay();
+
 // Runs `body` on a new thread with the given stack size while the calling (main) thread runs the
 // GUI loop; returns when the body has returned and the loop has stopped.
 void RunGui(const std::function<void()>& body, size_t stack_size = 0);

@@ -62,6 +62,58 @@ TEST_F(CyclaneUnattended, WithoutADisplayItDrawsOffscreenAndDoesItsWholeJob) {
     }
 }
 
+// With the mail library's error boxes on (Dispatra stores them on) and no display, nobody could
+// ever answer a box: a failing mail's box goes to standard error and takes its default button, the
+// other mails are sent, Temp is emptied and the run ends with its normal status.
+TEST_F(CyclaneUnattended, WithoutADisplayAnErrorBoxGoesToStandardErrorAndTheRunEnds) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+    } cases[] = {
+        {"no display at all", {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}},
+        {"a display that cannot be reached",
+         {"QT_QPA_PLATFORM", "DISPLAY=:197", "WAYLAND_DISPLAY"}},
+    };
+    StoreMailSettings(/*error_display=*/true);
+    AddCustomers(1);
+    size_t received = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(SentLogPath());
+        const std::string invoice = WriteTempFile("INV1001.txt", "Invoice 1001\r\n");
+        WriteMailList("Sendinv.csv", {
+                                         {.recipient = "Talbot, Mira <mira@talbotjoinery.example>",
+                                          .subject = "Invoice 1003",
+                                          .body = "fails: the name is not quoted"},
+                                         {.recipient = "mira@talbotjoinery.example",
+                                          .subject = "Invoice 1001",
+                                          .body = "sent after the failure",
+                                          .attachments = invoice},
+                                     });
+        WriteMailList("Sendrem.csv", {{.recipient = "owen@prycebakery.example",
+                                       .subject = "Reminder 0997",
+                                       .body = "sent after the failure"}});
+
+        const auto run = RunProgram(CyclanePath(), {}, c.environment);
+
+        ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal
+                                     << (run.timed_out ? " (held, killed)" : "") << "\n"
+                                     << run.err;
+        EXPECT_NE(run.err.find("[eMail Error Encountered] Invalid e-mail address: Talbot\n"),
+                  std::string::npos)
+            << run.err;
+        received += 2;
+        const auto mails = Server().WaitForMessages(received);
+        EXPECT_EQ(mails.size(), received);
+        EXPECT_TRUE(TempFiles().empty());
+        const auto log = SentLog();
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(log[0].status, "Invalid e-mail address: Talbot");
+        EXPECT_EQ(log[1].status, "Email Sent Successfully");
+        EXPECT_EQ(log[2].status, "Email Sent Successfully");
+    }
+}
+
 // A run held by an error box (nobody has answered yet) owns the working folder: a second run
 // started meanwhile ends at once, sends nothing and says why in one line; the first run sends
 // each mail once.
