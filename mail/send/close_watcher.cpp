@@ -22,10 +22,6 @@ void WatchActiveWindow() {
     g_watched_window.store(platform::GetActiveWindow());
 }
 
-platform::WindowHandle WatchedWindow() {
-    return g_watched_window.load();
-}
-
 bool StartCloseWatcher(int32_t hide) {
     KeepLibraryLoaded();
     return platform::CreateThread([hide] { CloseWatcher(hide); }, kWatcherStack).Valid();

@@ -28,7 +28,6 @@ inline constexpr int kCloseWatcherPollMs = 1000;
 inline constexpr int kCloseAnswerMs = 500;
 
 void WatchActiveWindow();
-platform::WindowHandle WatchedWindow();
 bool StartCloseWatcher(int32_t hide);
 void CloseWatcher(int32_t hide);
 
