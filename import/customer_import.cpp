@@ -89,9 +89,13 @@ public:
         const int32_t done = pending_;
         pending_ = 0;
         if (tables::Commit()) return done;
+        if (failure_.empty()) failure_ = tables::ErrorTextForDisplay();
         tables::Rollback();
         return 0;
     }
+
+    // Why a commit failed, the first time one did; empty when none did.
+    const std::string& Failure() const { return failure_; }
 
 private:
     static constexpr int kLockSeconds = 10;
@@ -99,7 +103,27 @@ private:
     int lines_ = 0;
     int32_t pending_ = 0;
     std::chrono::steady_clock::time_point started_;
+    std::string failure_;
 };
+
+// The first customer number after `taken` that no customer holds, found through CUS:Keycusnum:
+// numbers that follow one another are passed over in one short read rather than one failed add
+// each (two imports side by side take numbers in turns of a whole transaction). Above INT32_MAX
+// when none is left. The customer being added stays in the record buffer.
+int64_t NextFreeNumber(int64_t taken) {
+    int64_t free = taken + 1;
+    if (free > INT32_MAX) return free;
+    const CUSTOMER_RECORD kept = CUS;
+    CUS.CUSNUM = static_cast<int32_t>(free);
+    CUSTOMER.SetAt(CUS_Keycusnum);
+    // A read that fails ends the walk: the add tells whether the number is free.
+    while (free <= INT32_MAX && CUSTOMER.Next() && CUS.CUSNUM <= free) {
+        if (CUS.CUSNUM == free) ++free;
+    }
+    CUS = kept;
+    CUS_CUSNOTES = "";
+    return free;
+}
 
 bool OpenWorkingCopy(std::string* why) {
     // DOS may be open already through its manager (sharing everything); reopen it so that no
@@ -311,14 +335,38 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
     while (DOS.Next()) {
         show_count(++result.count);
         if (USERCOUNT == 0) USERCOUNT = 1;
-        if (USERCOUNT > INT32_MAX) continue;  // no number left for this line
-        SetImportedCustomer(SplitImportLine(DO2.STRING1.Value(), delimiter),
-                            static_cast<int32_t>(USERCOUNT), today);
-        ++USERCOUNT;
+        SetImportedCustomer(SplitImportLine(DO2.STRING1.Value(), delimiter), 0, today);
         frame.BeforeAdd();
-        result.added += frame.AfterAdd(CUSTOMER.Add());
+        bool added = false;
+        while (USERCOUNT <= INT32_MAX) {
+            CUS.CUSNUM = static_cast<int32_t>(USERCOUNT);
+            if (CUSTOMER.Add()) {
+                added = true;
+                ++USERCOUNT;
+                break;
+            }
+            // CUS:Keycusnum is the table's one unique key: any other failure is no taken number.
+            if (tables::ErrorCode() != tables::DupKeyErr) {
+                ++USERCOUNT;
+                break;
+            }
+            USERCOUNT = NextFreeNumber(USERCOUNT);
+        }
+        if (added) {
+            result.added += frame.AfterAdd(true);
+            continue;
+        }
+        if (result.add_error.empty()) {
+            result.add_error = USERCOUNT > INT32_MAX ? "no customer number is left"
+                                                     : tables::ErrorTextForDisplay();
+        }
+        // Whatever the failure did to the running transaction, the next line starts a new one.
+        result.added += frame.AfterAdd(false);
+        result.added += frame.End();
     }
     result.added += frame.End();
+    result.not_added = result.count - result.added;
+    if (result.not_added > 0 && result.add_error.empty()) result.add_error = frame.Failure();
     return result;
 }
 
@@ -360,6 +408,24 @@ std::string StopMessage(ImportStop stop, const std::string& reason, bool trial) 
     }
     if (!reason.empty()) text += " (" + reason + ")";
     text += trial ? ".|The sample was not changed." : ".|No customer was imported.";
+    return text;
+}
+
+std::string NotAddedMessage(const ImportResult& result) {
+    if (result.stop != ImportStop::None || result.not_added <= 0) return {};
+    std::string text = std::to_string(result.not_added) + " of the " +
+                       std::to_string(result.count) + (result.count == 1 ? " line" : " lines") +
+                       " of " + kImportFile + " could not be added to the customer table " +
+                       kCustomerFile;
+    if (!result.add_error.empty()) text += " (" + result.add_error + ")";
+    text += ".|";
+    if (result.added == 0) {
+        text += "No customer was imported.";
+    } else if (result.added == 1) {
+        text += "1 customer was imported.";
+    } else {
+        text += std::to_string(result.added) + " customers were imported.";
+    }
     return text;
 }
 

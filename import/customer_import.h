@@ -10,8 +10,13 @@
 //   3. the working copy: "import.txt" copied over "dostext.txt";
 //   4. DOS opened on the working copy (others denied writing) and read line by line: every line
 //      becomes one customer (the 13 fields of import_line.h and the fixed values below), added
-//      with a plain add; an add that fails (a number another program took meanwhile) drops that
-//      line, and the next line gets the next number.
+//      with a plain add. When another program (another import, the invoicing application) took
+//      the line's number after the scan, the line gets the next number no customer holds and is
+//      added with that; numbers only grow, so none is handed out twice, and the run ends when no
+//      number is left. A line that cannot be added for another reason (the table cannot be
+//      written, no number left) is counted, and the next line gets the next number.
+// At the end the result holds how many lines were read, added and not added, and why the first
+// one was not (NotAddedMessage gives the text of the box that tells the user).
 // The adds are framed in short transactions (at most 1000 lines or 200 ms each): a run that is
 // killed leaves the customers of its committed transactions, each one whole, and none
 // half-written; other programs wait for the table at most one such moment. When the customer table
@@ -50,7 +55,9 @@ struct ImportResult {
     ImportStop stop = ImportStop::None;
     std::string reason;  // why it stopped, for the user
     int32_t count = 0;   // lines read
-    int32_t added = 0;   // customers added
+    int32_t added = 0;   // customers added (and committed)
+    int32_t not_added = 0;  // lines read that are not in the table: count - added
+    std::string add_error;  // why the first line that was not added failed
     bool backed_up = false;
 };
 
@@ -98,5 +105,9 @@ TrialResult TrialImport(char delimiter);
 
 // The text of the box that tells why a run stopped ("|" breaks the line).
 std::string StopMessage(ImportStop stop, const std::string& reason, bool trial);
+
+// The text of the box that tells how many lines of a run that went through were not added;
+// empty when every line was.
+std::string NotAddedMessage(const ImportResult& result);
 
 }  // namespace loadmere

@@ -229,7 +229,11 @@ protected:
                 }
             });
         window_.DISPLAY(COUNT_CTL);
-        return !Stopped(result.stop, result.reason, false);
+        if (Stopped(result.stop, result.reason, false)) return false;
+        if (const std::string lost = loadmere::NotAddedMessage(result); !lost.empty()) {
+            framework::MESSAGE(lost, "Import Data", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        }
+        return true;
     }
 
 private:

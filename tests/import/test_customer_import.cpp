@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +44,24 @@ int64_t RecordsInFile(const std::filesystem::path& file) {
     }
     sqlite3_close(db);
     return count;
+}
+
+// Runs SQL statements on a table file with SQLite itself; SQLite's error text, empty when they ran.
+std::string ExecInFile(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string error;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+    } else {
+        sqlite3_busy_timeout(db, 5000);
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            error = message ? message : "failed";
+        }
+        sqlite3_free(message);
+    }
+    sqlite3_close(db);
+    return error;
 }
 
 class CustomerImport : public DictionaryTest {
@@ -237,19 +257,23 @@ TEST_F(CustomerImport, ImportedCustomersHaveEmptyNotesWhateverTheOthersHave) {
     EXPECT_EQ(all[1].notes, "");
 }
 
-TEST_F(CustomerImport, NumberTakenByAnotherProgramDropsThatLineAndTheNextGoesOn) {
+// Another program adds customers 12, 13 and 15 after the import's scan: the lines that would
+// have had those numbers get the next ones no customer holds.
+TEST_F(CustomerImport, NumberTakenByAnotherProgramGivesTheLineTheNextFreeNumber) {
     AddCustomer(10, "old");
     WriteImport("first,\nsecond,\nthird,\n");
     const ImportResult result = loadmere::ImportCustomers(',', [](int32_t count) {
         if (count != 1) return;
-        // After the scan, before the first add: another program adds customer 12.
+        // After the scan, before the first add.
         std::thread other([] {
             DCTINIT();
             RELATE_CUSTOMER->OPEN();
-            CUSTOMER.Clear();
-            CUS.CUSNUM = 12;
-            CUS.COMPANY = "other";
-            EXPECT_TRUE(CUSTOMER.Add());
+            for (const int32_t number : {12, 13, 15}) {
+                CUSTOMER.Clear();
+                CUS.CUSNUM = number;
+                CUS.COMPANY = "other";
+                EXPECT_TRUE(CUSTOMER.Add());
+            }
             RELATE_CUSTOMER->CLOSE();
             DCTKILL();
         });
@@ -257,12 +281,119 @@ TEST_F(CustomerImport, NumberTakenByAnotherProgramDropsThatLineAndTheNextGoesOn)
     });
     ASSERT_EQ(result.stop, ImportStop::None);
     EXPECT_EQ(result.count, 3);
-    EXPECT_EQ(result.added, 2);
+    EXPECT_EQ(result.added, 3);
+    EXPECT_EQ(result.not_added, 0);
+    EXPECT_EQ(loadmere::NotAddedMessage(result), "");
+    std::vector<std::pair<int32_t, std::string>> numbers;
+    for (const auto& c : Customers())
+        numbers.emplace_back(+c.record.CUSNUM, std::string(c.record.COMPANY.Value()));
+    EXPECT_EQ(numbers, (std::vector<std::pair<int32_t, std::string>>{{10, "old"},
+                                                                     {12, "other"},
+                                                                     {13, "other"},
+                                                                     {15, "other"},
+                                                                     {11, "first"},
+                                                                     {14, "second"},
+                                                                     {16, "third"}}));
+}
+
+// The table refuses one line (a trigger on the file stands in for a write that fails): that line
+// is counted and reported, the lines after it are added, and no number is used twice.
+TEST_F(CustomerImport, LineTheTableRefusesIsCountedAndTheOthersAreAdded) {
+    ASSERT_EQ(ExecInFile("CUSTOMER.TPS",
+                         "CREATE TRIGGER refuse BEFORE INSERT ON records "
+                         "WHEN NEW.k0 = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+              "");
+    WriteImport("a,\nb,\nc,\nd,\ne,\n");
+    const ImportResult result = Import('C');
+    ASSERT_EQ(result.stop, ImportStop::None) << result.reason;
+    EXPECT_EQ(result.count, 5);
+    EXPECT_EQ(result.added, 4);
+    EXPECT_EQ(result.not_added, 1);
+    EXPECT_NE(result.add_error.find("refused"), std::string::npos) << result.add_error;
+    EXPECT_EQ(loadmere::NotAddedMessage(result),
+              "1 of the 5 lines of import.txt could not be added to the customer table "
+              "CUSTOMER.TPS (" +
+                  result.add_error + ").|4 customers were imported.");
     std::vector<std::pair<int32_t, std::string>> numbers;
     for (const auto& c : Customers())
         numbers.emplace_back(+c.record.CUSNUM, std::string(c.record.COMPANY.Value()));
     EXPECT_EQ(numbers, (std::vector<std::pair<int32_t, std::string>>{
-                           {10, "old"}, {12, "other"}, {11, "first"}, {13, "third"}}));
+                           {1, "a"}, {2, "b"}, {4, "d"}, {5, "e"}}));
+}
+
+// The highest number is taken: no line can have a number, and the run still ends and says so.
+TEST_F(CustomerImport, NoNumberLeftEndsTheRunAndEveryLineIsReported) {
+    AddCustomer(INT32_MAX, "last");
+    WriteImport("a,\nb,\n");
+    const ImportResult result = Import('C');
+    ASSERT_EQ(result.stop, ImportStop::None);
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(result.added, 0);
+    EXPECT_EQ(result.not_added, 2);
+    EXPECT_EQ(loadmere::NotAddedMessage(result),
+              "2 of the 2 lines of import.txt could not be added to the customer table "
+              "CUSTOMER.TPS (no customer number is left).|No customer was imported.");
+    EXPECT_EQ(Customers().size(), 1u);
+}
+
+// Two imports in processes of their own add to one table at once, both from the same scan (each
+// in a working folder of its own, since the working copy belongs to one run; the second reaches
+// the table through a symbolic link): every line of both files is added once, each customer with
+// a number of its own.
+TEST_F(CustomerImport, TwoImportsAtOnceInOtherProcessesAddEveryLineOfBoth) {
+    constexpr int kLines = 5000;
+    AddCustomer(1, "old");
+    const std::filesystem::path second = folder.Path() / "second";
+    std::filesystem::create_directory(second);
+    std::filesystem::create_symlink(folder.Path() / "CUSTOMER.TPS", second / "CUSTOMER.TPS");
+    for (const auto& [where, tag] : {std::pair{folder.Path(), "a"}, std::pair{second, "b"}}) {
+        std::string text;
+        for (int n = 1; n <= kLines; ++n) {
+            text += std::string(tag) + " " + std::to_string(n) + ",,,,,City,,,,,,," + tag + "@x,\n";
+        }
+        ASSERT_TRUE(test_support::WriteFile(where / "import.txt", text));
+    }
+    loadmere::CloseImportTables();
+
+    tables_test::ChildProcess a({IMPORT_PROBE, folder.Path().string(), "wait"});
+    tables_test::ChildProcess b({IMPORT_PROBE, second.string(), "wait"});
+    ASSERT_TRUE(a.Started());
+    ASSERT_TRUE(b.Started());
+    // Both have scanned the table and read their first line before either adds.
+    for (tables_test::ChildProcess* probe : {&a, &b}) {
+        EXPECT_EQ(probe->ReadLine(30000), "0");
+        EXPECT_EQ(probe->ReadLine(30000), "1");
+    }
+    a.Write("go\n");
+    b.Write("go\n");
+    for (tables_test::ChildProcess* probe : {&a, &b}) {
+        std::string last;
+        for (std::string line = probe->ReadLine(60000); !line.empty();
+             line = probe->ReadLine(60000)) {
+            last = line;
+        }
+        EXPECT_EQ(last, "done " + std::to_string(kLines) + " " + std::to_string(kLines) + " 0");
+        EXPECT_EQ(probe->Wait(30000), 0);
+    }
+
+    loadmere::OpenImportTables();
+    std::set<int32_t> numbers;
+    std::multiset<std::string> companies;
+    for (const auto& c : Customers()) {
+        numbers.insert(+c.record.CUSNUM);
+        companies.insert(std::string(c.record.COMPANY.Value()));
+    }
+    EXPECT_EQ(numbers.size(), static_cast<size_t>(2 * kLines + 1));
+    EXPECT_EQ(companies.size(), static_cast<size_t>(2 * kLines + 1));
+    for (const char* tag : {"a", "b"}) {
+        for (int n = 1; n <= kLines; ++n) {
+            ASSERT_EQ(companies.count(std::string(tag) + " " + std::to_string(n)), 1u)
+                << tag << " " << n;
+        }
+    }
+    loadmere::CloseImportTables();
+    EXPECT_EQ(tables_test::IntegrityCheck(folder.Path() / "CUSTOMER.TPS"), "ok");
+    loadmere::OpenImportTables();
 }
 
 TEST_F(CustomerImport, CountGrowsLineByLine) {
@@ -399,7 +530,7 @@ TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
     ASSERT_TRUE(probe.Started());
     for (std::string line = probe.ReadLine(60000); !line.empty(); line = probe.ReadLine(60000)) {
         // Beyond the first transaction of adds.
-        if (line != "done" && std::stoi(line) >= 3000) break;
+        if (line.rfind("done", 0) != 0 && std::stoi(line) >= 3000) break;
     }
     probe.Kill();
 

@@ -3,6 +3,7 @@
 // server that DISPLAY names, when the run chose QT_QPA_PLATFORM=xcb), and the tables are checked
 // on disk.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <map>
@@ -257,6 +258,34 @@ TEST_F(LoadmereWindows, ImportWithoutImportFileSaysSoAndAddsNothing) {
     EXPECT_EQ(f["box2.title"], "");
     EXPECT_EQ(f["run_closed"], "1");
     EXPECT_TRUE(Companies().empty());
+}
+
+TEST_F(LoadmereWindows, ImportOfALineTheTableRefusesSaysHowManyWereNotAdded) {
+    WriteSettings("Our Company");
+    // A customer table whose file refuses customer 2 (a trigger stands in for a failing write).
+    DCTINIT();
+    ASSERT_EQ(RELATE_CUSTOMER->OPEN(), Level::Benign);
+    RELATE_CUSTOMER->CLOSE();
+    DCTKILL();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.Path() / "CUSTOMER.TPS").c_str(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db,
+                                "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.k0 = 2 "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+    ASSERT_TRUE(test_support::WriteFile(folder.Path() / "import.txt", "Acme,\nBolt,\nCogs,\n"));
+    Findings f = Run({"import", "yes"});
+    EXPECT_EQ(f["box1.title"], "Import Data");
+    EXPECT_EQ(
+        f["box1.text"].substr(0, 86),
+        "1 of the 3 lines of import.txt could not be added to the customer table CUSTOMER.TPS (");
+    EXPECT_NE(f["box1.text"].find("refused"), std::string::npos) << f["box1.text"];
+    EXPECT_TRUE(f["box1.text"].ends_with(").|2 customers were imported.")) << f["box1.text"];
+    EXPECT_EQ(f["box2.title"], "");
+    EXPECT_EQ(f["run_closed"], "1");
+    EXPECT_EQ(Companies(), (std::vector<std::string>{"1 Acme", "3 Cogs"}));
 }
 
 TEST_F(LoadmereWindows, ExitKeepsASettingsRecordAnotherProgramChangedMeanwhile) {
