@@ -315,8 +315,9 @@ void StartImportTool() {
     framework::START(configform, loadmere::kThreadStack);
 }
 
-// The customer browse is not part of the program yet: its menu item and button start nothing.
-void StartBrowse() {}
+void StartBrowse() {
+    framework::START(browsecust, loadmere::kThreadStack);
+}
 
 class ThisWindow : public framework::WINDOWMANAGER {
 public:

@@ -4,6 +4,8 @@
 //   configform  the Import Tool, started by the frame on a thread of its own
 //   import      the customer import, started by the Import Tool on a thread of its own
 //   testimport  the trial import, started by the Import Tool on a thread of its own
+//   browsecust  the customer browse, started by the frame on a thread of its own
+//   updcus      the customer form, run by the browse on the browse's thread for a request
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,8 @@ void Main();
 void configform();
 void import();
 void testimport();
+void browsecust();
+void updcus();
 
 namespace loadmere {
 

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "framework/window/ansi_text.h"
+#include "framework/window/browse_list.h"
 #include "framework/window/events.h"
 #include "framework/window/gui_thread.h"
 #include "framework/window/message_box_qt.h"
@@ -67,6 +68,18 @@ Qt::Key QtKey(int32_t key) {
         case KEY_TAB: return Qt::Key_Tab;
         case KEY_INSERT: return Qt::Key_Insert;
         case KEY_DELETE: return Qt::Key_Delete;
+        case KEY_UP:
+            return Qt::Key_Up;
+        case KEY_DOWN:
+            return Qt::Key_Down;
+        case KEY_PAGE_UP:
+            return Qt::Key_PageUp;
+        case KEY_PAGE_DOWN:
+            return Qt::Key_PageDown;
+        case KEY_HOME:
+            return Qt::Key_Home;
+        case KEY_END:
+            return Qt::Key_End;
         default: return Qt::Key_unknown;
     }
 }
@@ -299,6 +312,67 @@ bool ChooseListRow(int32_t window, const std::string& label, int32_t row) {
         auto* list = qobject_cast<QTreeWidget*>(control.widget);
         if (!list || row < 1 || row > list->topLevelItemCount()) return false;
         list->setCurrentItem(list->topLevelItem(row - 1));
+        return true;
+    });
+}
+
+std::vector<std::vector<std::string>> ListRows(int32_t window, const std::string& label) {
+    std::vector<std::vector<std::string>> rows;
+    OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        auto* list = dynamic_cast<BrowseList*>(control.widget);
+        if (list) rows = list->Rows();
+        return list != nullptr;
+    });
+    return rows;
+}
+
+std::vector<std::string> ListHeadings(int32_t window, const std::string& label) {
+    std::vector<std::string> headings;
+    OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        auto* list = qobject_cast<QTreeWidget*>(control.widget);
+        if (!list) return false;
+        for (int c = 0; c < list->columnCount(); ++c)
+            headings.push_back(ToAnsi(list->headerItem()->text(c)));
+        return true;
+    });
+    return headings;
+}
+
+int32_t ListSelected(int32_t window, const std::string& label) {
+    int32_t row = 0;
+    OnControl(window, label, [&](WindowWidget& widget, WindowWidget::Control& control) {
+        row = widget.ListSelection(control.def->feq);
+        return true;
+    });
+    return row;
+}
+
+int32_t ListThumb(int32_t window, const std::string& label) {
+    int32_t thumb = -1;
+    OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        auto* list = dynamic_cast<BrowseList*>(control.widget);
+        if (list) thumb = list->Thumb();
+        return list != nullptr;
+    });
+    return thumb;
+}
+
+bool DragListThumb(int32_t window, const std::string& label, int32_t percent) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        auto* list = dynamic_cast<BrowseList*>(control.widget);
+        if (!list || !list->isEnabled()) return false;
+        list->DragThumb(percent);
+        return true;
+    });
+}
+
+bool DoubleClickListRow(int32_t window, const std::string& label, int32_t row) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        auto* list = qobject_cast<QTreeWidget*>(control.widget);
+        if (!list || !list->isEnabled() || row < 1 || row > list->topLevelItemCount()) return false;
+        QTreeWidgetItem* item = list->topLevelItem(row - 1);
+        list->setCurrentItem(item);
+        emit list->itemDoubleClicked(item, 0);
         return true;
     });
 }

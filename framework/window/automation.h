@@ -85,6 +85,16 @@ bool Type(int32_t window, const std::string& label, const std::string& text);
 bool Press(int32_t window, const std::string& label);
 bool ChooseTab(int32_t window, const std::string& tab_label);
 bool ChooseListRow(int32_t window, const std::string& label, int32_t row);
+// A list's page: its rows' texts by column, its headings, the row highlighted (from 1, 0 none),
+// and its scroll thumb (0-100, -1 hidden).
+std::vector<std::vector<std::string>> ListRows(int32_t window, const std::string& label);
+std::vector<std::string> ListHeadings(int32_t window, const std::string& label);
+int32_t ListSelected(int32_t window, const std::string& label);
+int32_t ListThumb(int32_t window, const std::string& label);
+// Drags a list's scroll thumb to `percent` and lets it go.
+bool DragListThumb(int32_t window, const std::string& label, int32_t percent);
+// Double-clicks the list's row (from 1).
+bool DoubleClickListRow(int32_t window, const std::string& label, int32_t row);
 bool ChooseDropItem(int32_t window, const std::string& label, const std::string& shown);
 // Sends a key to a control: a key code of window/events.h (KEY_ENTER, KEY_ESC, KEY_DELETE ...).
 bool SendKey(int32_t window, const std::string& label, int32_t key);

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "framework/window/ansi_text.h"
+#include "framework/window/browse_list.h"
 #include "framework/window/icons.h"
 #include "framework/window/list_format.h"
 #include "framework/window/window_widget.h"
@@ -452,26 +454,51 @@ bool EnterSpin(WindowWidget&, WindowControl& control, const std::string& text) {
 // ---- List -------------------------------------------------------------------------------------
 
 void BuildList(WindowWidget& window, WindowControl& control, QWidget* host) {
-    auto* list = new QTreeWidget(host);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int32_t feq = control.def->feq;
+    auto* list = new BrowseList(window, feq, host);
     if (auto columns = ParseListFormat(control.def->value ? control.def->value : "")) {
         list->setColumnCount(static_cast<int>(columns->size()));
         QStringList headings;
         for (const auto& column : *columns) headings << FromAnsi(column.heading);
         list->setHeaderLabels(headings);
         for (size_t i = 0; i < columns->size(); ++i) {
-            list->setColumnWidth(static_cast<int>(i), window.units().X((*columns)[i].width));
+            const ListColumn& column = (*columns)[i];
+            const int c = static_cast<int>(i);
+            list->setColumnWidth(c, window.units().X(column.width));
+            const char align = column.heading_align;
+            list->headerItem()->setTextAlignment(c, (align == 'R'   ? Qt::AlignRight
+                                                     : align == 'C' ? Qt::AlignHCenter
+                                                                    : Qt::AlignLeft) |
+                                                        Qt::AlignVCenter);
+        }
+        // The columns' indent, in dialog units of the first column that has one.
+        for (const auto& column : *columns) {
+            if (column.indent > 0) {
+                list->setStyleSheet(QString("QTreeView::item{padding-left:%1px;padding-right:%1px}")
+                                        .arg(window.units().X(column.indent)));
+                break;
+            }
         }
     }
-    const int32_t feq = control.def->feq;
     QObject::connect(list, &QTreeWidget::currentItemChanged, &window, [&window, feq] {
         if (!window.Programmatic()) window.Raise(EventCode::NewSelection, feq);
     });
     QObject::connect(list, &QTreeWidget::itemDoubleClicked, &window,
                      [&window, feq] { window.Raise(EventCode::AlertKey, feq, KEY_MOUSE_LEFT2); });
     control.widget = list;
+}
+// Typing into a list: each character as a key press on it (what its locator takes).
+bool EnterList(WindowWidget&, WindowControl& control, const std::string& text) {
+    auto* list = As<BrowseList>(control);
+    if (!list->isEnabled()) return false;
+    list->setFocus();
+    for (char c : text) {
+        const QString typed = FromAnsi(std::string(1, c));
+        QKeyEvent press(QEvent::KeyPress, typed.isEmpty() ? 0 : typed[0].toUpper().unicode(),
+                        Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(list, &press);
+    }
+    return true;
 }
 std::string ReadList(WindowWidget&, WindowControl& control) {
     return std::to_string(ListSelection(control));
@@ -723,7 +750,8 @@ constexpr ControlKindEntry kKinds[] = {
      .name = "List",
      .build = BuildList,
      .read = ReadList,
-     .alert_keys = true},
+     .alert_keys = true,
+     .enter = EnterList},
     {.kind = ControlKind::DropList,
      .name = "DropList",
      .build = BuildDropList,
@@ -788,23 +816,7 @@ const ControlKindEntry& EntryOf(ControlKind kind) {
 
 void SetListRows(WindowControl& control, const std::vector<std::vector<std::string>>& rows,
                  int32_t selected) {
-    auto* list = As<QTreeWidget>(control);
-    list->clear();
-    auto columns = ParseListFormat(control.def->value ? control.def->value : "");
-    for (const auto& row : rows) {
-        auto* item = new QTreeWidgetItem(list);
-        for (size_t c = 0; c < row.size(); ++c) {
-            item->setText(static_cast<int>(c), FromAnsi(row[c]));
-            if (columns && c < columns->size()) {
-                const char align = (*columns)[c].align;
-                item->setTextAlignment(static_cast<int>(c), align == 'R'   ? Qt::AlignRight
-                                                            : align == 'C' ? Qt::AlignHCenter
-                                                                           : Qt::AlignLeft);
-            }
-        }
-    }
-    if (selected >= 1 && selected <= static_cast<int32_t>(rows.size()))
-        list->setCurrentItem(list->topLevelItem(selected - 1));
+    As<BrowseList>(control)->SetRows(rows, selected);
 }
 
 int32_t ListSelection(const WindowControl& control) {

@@ -18,6 +18,7 @@ enum class EventCode : int32_t {
     NewSelection = 2,  // a list row, drop-list choice or tab changed
     Selected = 3,      // a control got the focus
     AlertKey = 4,      // a key registered as an alert was pressed on a control
+    ScrollDrag = 5,    // a list's scroll thumb was dragged and let go: `key` holds where, 0-100
     // Window events.
     OpenWindow = 0x201,
     CloseWindow = 0x202,
@@ -44,6 +45,9 @@ inline constexpr int32_t KEY_PAGE_DOWN = 0x22;
 inline constexpr int32_t KEY_HOME = 0x24;
 inline constexpr int32_t KEY_END = 0x23;
 inline constexpr int32_t KEY_MOUSE_LEFT2 = 0x40001;  // a double click
+// A character typed into a list (its locator): KEY_CHARACTER | the character's ANSI code. As an
+// alert key, KEY_CHARACTER alone stands for every typed character.
+inline constexpr int32_t KEY_CHARACTER = 0x80000;
 
 struct Event {
     EventCode code = EventCode::None;

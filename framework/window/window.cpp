@@ -143,6 +143,22 @@ int32_t Window::ListSelection(int32_t feq) const {
     return gui::ListSelection(id_, feq);
 }
 
+void Window::SetListThumb(int32_t feq, int32_t percent) {
+    gui::SetListThumb(id_, feq, percent);
+}
+
+int32_t Window::ListPageRows(int32_t feq) const {
+    return gui::ListPageRows(id_, feq);
+}
+
+void SetFrameControlsDisabled(const std::vector<int32_t>& feqs, bool disabled) {
+    gui::SetFrameControlsDisabled(feqs, disabled);
+}
+
+void Window::LimitSize(bool minimum, bool maximum) {
+    gui::LimitSize(id_, minimum, maximum);
+}
+
 WindowPlacement Window::Placement() const {
     return gui::Placement(id_);
 }

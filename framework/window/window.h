@@ -62,11 +62,16 @@ public:
     void SetAlertKeys(const std::vector<int32_t>& keys);
     void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected);
     int32_t ListSelection(int32_t feq) const;
+    // A list's scroll thumb at 0-100 (-1 hides it) and how many rows fit on its page now.
+    void SetListThumb(int32_t feq, int32_t percent);
+    int32_t ListPageRows(int32_t feq) const;
 
     // The timer in hundredths of a second (0: none); the loop raises Timer while idle.
     void SetTimer(int32_t hundredths) { timer_ = hundredths; }
     int32_t Timer() const { return timer_; }
 
+    // Keeps the window from being made smaller (minimum) or larger (maximum) than it is now.
+    void LimitSize(bool minimum, bool maximum);
     WindowPlacement Placement() const;
     void ApplyPlacement(const WindowPlacement& placement, bool with_size);
 
@@ -79,5 +84,9 @@ private:
     std::map<int32_t, UseBinding> uses_;
     std::map<int32_t, UseBinding> run_time_uses_;
 };
+
+// Enables or disables controls of the program's application frame (its toolbar's navigation
+// buttons, which act on the active child window), from any thread.
+void SetFrameControlsDisabled(const std::vector<int32_t>& feqs, bool disabled);
 
 }  // namespace window

@@ -129,6 +129,32 @@ int32_t ListSelection(int32_t window, int32_t feq) {
     return row;
 }
 
+void SetListThumb(int32_t window, int32_t feq, int32_t percent) {
+    With(window, [&](WindowWidget& widget) { widget.SetListThumb(feq, percent); });
+}
+
+int32_t ListPageRows(int32_t window, int32_t feq) {
+    int32_t rows = 0;
+    With(window, [&](WindowWidget& widget) { rows = widget.ListPageRows(feq); });
+    return rows;
+}
+
+void SetFrameControlsDisabled(const std::vector<int32_t>& feqs, bool disabled) {
+    GuiCall([&] {
+        for (WindowWidget* widget : WindowWidget::All()) {
+            if (!(widget->definition().flags & APPLICATION)) continue;
+            for (int32_t feq : feqs) widget->SetDisabled(feq, disabled);
+        }
+    });
+}
+
+void LimitSize(int32_t window, bool minimum, bool maximum) {
+    With(window, [&](WindowWidget& widget) {
+        if (minimum) widget.setMinimumSize(widget.size());
+        if (maximum) widget.setMaximumSize(widget.size());
+    });
+}
+
 WindowPlacement Placement(int32_t window) {
     WindowPlacement placement;
     With(window, [&](WindowWidget& widget) { placement = widget.Placement(); });

@@ -55,6 +55,12 @@ void SetAlertKeys(int32_t window, const std::vector<int32_t>& keys);
 void SetListRows(int32_t window, int32_t feq, const std::vector<std::vector<std::string>>& rows,
                  int32_t selected);
 int32_t ListSelection(int32_t window, int32_t feq);
+void SetListThumb(int32_t window, int32_t feq, int32_t percent);
+int32_t ListPageRows(int32_t window, int32_t feq);
+// Enables or disables controls of the program's application frame, whatever thread owns it.
+void SetFrameControlsDisabled(const std::vector<int32_t>& feqs, bool disabled);
+// Keeps the window from being made smaller (larger) than its size now.
+void LimitSize(int32_t window, bool minimum, bool maximum);
 WindowPlacement Placement(int32_t window);
 void ApplyPlacement(int32_t window, const WindowPlacement& placement, bool with_size);
 

@@ -13,7 +13,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "framework/window/ansi_text.h"
+#include "framework/window/browse_list.h"
 #include "framework/window/control_kinds.h"
 #include "framework/window/icons.h"
 #include "framework/window/thread_context.h"
@@ -36,6 +39,24 @@ int KeyCode(int qt_key, Qt::KeyboardModifiers modifiers) {
         case Qt::Key_Tab: code = KEY_TAB; break;
         case Qt::Key_Insert: code = KEY_INSERT; break;
         case Qt::Key_Delete: code = KEY_DELETE; break;
+        case Qt::Key_Up:
+            code = KEY_UP;
+            break;
+        case Qt::Key_Down:
+            code = KEY_DOWN;
+            break;
+        case Qt::Key_PageUp:
+            code = KEY_PAGE_UP;
+            break;
+        case Qt::Key_PageDown:
+            code = KEY_PAGE_DOWN;
+            break;
+        case Qt::Key_Home:
+            code = KEY_HOME;
+            break;
+        case Qt::Key_End:
+            code = KEY_END;
+            break;
         default: return 0;
     }
     if (modifiers & Qt::ShiftModifier) code |= 0x10000;
@@ -397,6 +418,24 @@ void WindowWidget::SetListRows(int32_t feq, const std::vector<std::vector<std::s
     programmatic_ = true;
     window::SetListRows(*control, rows, selected);
     programmatic_ = false;
+}
+
+void WindowWidget::SetListThumb(int32_t feq, int32_t percent) {
+    Control* control = FindControl(feq);
+    if (control && control->def->kind == ControlKind::List)
+        static_cast<BrowseList*>(control->widget)->SetThumb(percent);
+}
+
+int32_t WindowWidget::ListPageRows(int32_t feq) const {
+    auto it = controls_.find(feq);
+    if (it == controls_.end() || it->second.def->kind != ControlKind::List) return 0;
+    return static_cast<BrowseList*>(it->second.widget)->PageRows();
+}
+
+bool WindowWidget::IsAlertKey(int32_t key) const {
+    // KEY_CHARACTER alone among the alerts stands for every typed character.
+    const int32_t wanted = (key & KEY_CHARACTER) ? KEY_CHARACTER : key;
+    return std::find(alert_keys_.begin(), alert_keys_.end(), wanted) != alert_keys_.end();
 }
 
 int32_t WindowWidget::ListSelection(int32_t feq) {

@@ -104,6 +104,10 @@ public:
     void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected);
     int32_t ListSelection(int32_t feq);
     void SetAlertKeys(std::vector<int32_t> keys) { alert_keys_ = std::move(keys); }
+    bool IsAlertKey(int32_t key) const;
+    // A list's scroll thumb (0-100, -1 hidden) and how many rows fit on its page.
+    void SetListThumb(int32_t feq, int32_t percent);
+    int32_t ListPageRows(int32_t feq) const;
     void SetOwnerDisabled(bool disabled);
 
     WindowPlacement Placement() const;

@@ -12,14 +12,24 @@
 //                   answered with OK
 //   exit_changed    Exit after another connection changed the settings record
 //   exit_empty      Exit with an empty settings table
+//   browse_orders   the customer browse: its list, tabs and buttons, each tab's page, a locator
+//                   jump, the frame's navigation buttons on it, a second browse from the menu
+//   browse_empty    the browse of an empty table, its buttons; the Delete key on its list
+//   browse_paging   page down to the end of the table, and up to its start, by keys and toolbar
+//   browse_view     row 2 viewed: the form's fields, then another statement type and notes, OK
+//   browse_change   a double-click on the first row; the box that follows answered with OK
+//   browse_delete <yes|no>  customer 7 located, "&Delete", the question answered
 // The program is ended through the frame's "E&xit" at the end of every scenario.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "framework/window/automation.h"
+#include "framework/window/events.h"
 #include "import/procedures.h"
 #include "platform/message_box.h"
 #include "startup/program_startup.h"
@@ -31,6 +41,7 @@ namespace automation = window::automation;
 constexpr char kFrame[] = "Tallyvane V2.00.2 Utilities";
 constexpr char kTool[] = "File Import for TVX Version 2.00.2";
 constexpr char kRun[] = "Processing Records";
+constexpr char kBrowse[] = "Browse the customer File";
 
 // Line breaks in a value are written as "|", as the boxes' texts are given.
 void Say(const std::string& name, std::string value) {
@@ -129,11 +140,6 @@ void Frame(int32_t frame) {
         automation::Highlight(frame, label);
         Say(std::string(label) + ".hint", automation::HintLine(frame));
     }
-    // The browse is not there yet: its button and item open nothing.
-    automation::Press(frame, "?BUTTON15");
-    automation::Press(frame, "?FILEVIEWCLIENTS");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Say("windows_after_browse", std::to_string(automation::Windows().size()));
     // Import Tool twice: two windows, each on a thread of its own.
     const int32_t first = OpenTool(frame);
     automation::Press(frame, "?FILEIMPORTTOOL");
@@ -240,6 +246,284 @@ void ExitEmpty(int32_t frame) {
     Say("tool_closed", automation::WaitForWindowClosed(tool) ? "1" : "0");
 }
 
+// ---- The customer browse ----------------------------------------------------------------------
+
+bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows PageOf(int32_t browse) {
+    return automation::ListRows(browse, "?BROWSE:1");
+}
+
+// A page as "cell,cell;cell,cell".
+std::string Joined(const Rows& rows) {
+    std::string out;
+    for (const auto& row : rows) {
+        if (!out.empty()) out += ";";
+        for (size_t c = 0; c < row.size(); ++c) out += (c ? "," : "") + row[c];
+    }
+    return out;
+}
+
+// The first column of every row: the customer numbers.
+std::string Numbers(const Rows& rows) {
+    std::string out;
+    for (const auto& row : rows) out += (out.empty() ? "" : " ") + (row.empty() ? "" : row[0]);
+    return out;
+}
+
+// Does `act` and waits until the page or its highlighted row changed (at most a while: at an end
+// of the table nothing changes).
+void Act(int32_t browse, const std::function<void()>& act, int timeout_ms = 3000) {
+    const Rows before = PageOf(browse);
+    const int32_t selected = automation::ListSelected(browse, "?BROWSE:1");
+    act();
+    WaitUntil(
+        [&] {
+            return PageOf(browse) != before ||
+                   automation::ListSelected(browse, "?BROWSE:1") != selected;
+        },
+        timeout_ms);
+}
+
+std::string SelectedNumber(int32_t browse) {
+    const Rows rows = PageOf(browse);
+    const int32_t selected = automation::ListSelected(browse, "?BROWSE:1");
+    return selected >= 1 && selected <= static_cast<int32_t>(rows.size()) ? rows[selected - 1][0]
+                                                                          : "";
+}
+
+int32_t OpenBrowse(int32_t frame, const char* how = "?BUTTON15") {
+    std::vector<int32_t> before;
+    for (const auto& w : automation::Windows())
+        if (w.caption == kBrowse) before.push_back(w.id);
+    automation::Press(frame, how);
+    int32_t browse = 0;
+    WaitUntil(
+        [&] {
+            for (const auto& w : automation::Windows()) {
+                if (w.caption == kBrowse &&
+                    std::find(before.begin(), before.end(), w.id) == before.end())
+                    browse = w.id;
+            }
+            return browse != 0;
+        },
+        10000);
+    // Its first page is read once it has opened.
+    WaitUntil([&] { return !PageOf(browse).empty(); }, 1000);
+    return browse;
+}
+
+void CloseBrowse(int32_t browse) {
+    automation::Press(browse, "?CLOSE");
+    Say("browse_closed", automation::WaitForWindowClosed(browse) ? "1" : "0");
+}
+
+void BrowseOrders(int32_t frame) {
+    const int32_t browse = OpenBrowse(frame);
+    Say("browse", browse ? "1" : "0");
+    if (!browse) return;
+    std::string headings;
+    for (const auto& h : automation::ListHeadings(browse, "?BROWSE:1"))
+        headings += (headings.empty() ? "" : "|") + h;
+    Say("headings", headings);
+    for (const char* label : {"?TAB1", "?TAB2", "?TAB3", "?TAB4", "?TAB5"})
+        Say(std::string(label) + ".text", automation::State(browse, label).text);
+    for (const char* label : {"?VIEW:3", "?DELETE:4", "?CLOSE", "?SELECT:2", "?CHANGE:4", "?HELP"})
+        SayControl(browse, label);
+    Say("opened.tab", automation::Read(browse, "?CURRENTTAB"));
+    Say("opened.selected", std::to_string(automation::ListSelected(browse, "?BROWSE:1")));
+    for (int tab : {2, 3, 4, 5, 1}) {
+        Act(browse, [&] { automation::Type(browse, "?CURRENTTAB", std::to_string(tab)); });
+        Say("tab" + std::to_string(tab) + ".rows", Joined(PageOf(browse)));
+    }
+    // Locators: on "Company" a typed M, on "Cutomer #" a typed 4.
+    Act(browse, [&] { automation::Type(browse, "?CURRENTTAB", "2"); });
+    Act(browse, [&] { automation::Type(browse, "?BROWSE:1", "m"); });
+    Say("locate.company", SelectedNumber(browse));
+    Act(browse, [&] { automation::Type(browse, "?CURRENTTAB", "1"); });
+    Act(browse, [&] { automation::Type(browse, "?BROWSE:1", "4"); });
+    Say("locate.number", SelectedNumber(browse));
+    // The frame's navigation buttons act on the browse, the last active child window.
+    automation::Activate(browse);
+    WaitUntil([&] { return automation::State(frame, "?TOOLBAR:DOWN").enabled; }, 3000);
+    for (const char* label : {"?TOOLBAR:TOP", "?TOOLBAR:DOWN", "?TOOLBAR:DELETE", "?TOOLBAR:CHANGE",
+                              "?TOOLBAR:INSERT", "?TOOLBAR:SELECT", "?TOOLBAR:HELP"}) {
+        Say(std::string("frame") + label + ".enabled",
+            automation::State(frame, label).enabled ? "1" : "0");
+    }
+    Act(browse, [&] { automation::Press(frame, "?TOOLBAR:TOP"); });
+    Say("frame.top", SelectedNumber(browse));
+    Act(browse, [&] { automation::Press(frame, "?TOOLBAR:DOWN"); });
+    Say("frame.down", SelectedNumber(browse));
+    Act(browse, [&] { automation::Press(frame, "?TOOLBAR:BOTTOM"); });
+    Say("frame.bottom", SelectedNumber(browse));
+    // A second browse from the File menu, on a thread of its own.
+    const int32_t second = OpenBrowse(frame, "?FILEVIEWCLIENTS");
+    int threads = 0;
+    for (const auto& w : automation::Windows())
+        if (w.caption == kBrowse && w.thread != 1) ++threads;
+    Say("browses", std::to_string(threads));
+    if (second) CloseBrowse(second);
+    CloseBrowse(browse);
+    WaitUntil([&] { return !automation::State(frame, "?TOOLBAR:DOWN").enabled; }, 3000);
+    Say("frame.after_close.down", automation::State(frame, "?TOOLBAR:DOWN").enabled ? "1" : "0");
+}
+
+void BrowseEmpty(int32_t frame) {
+    const int32_t browse = OpenBrowse(frame);
+    Say("browse", browse ? "1" : "0");
+    if (!browse) return;
+    automation::Activate(browse);
+    // Wait until the browse has handled its activation: its toolbar sets the frame's buttons.
+    automation::Type(browse, "?BROWSE:1", "a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Say("rows", Joined(PageOf(browse)));
+    for (const char* label : {"?VIEW:3", "?DELETE:4", "?CHANGE:4"}) SayControl(browse, label);
+    Say("frame?TOOLBAR:DOWN.enabled",
+        automation::State(frame, "?TOOLBAR:DOWN").enabled ? "1" : "0");
+    automation::SendKey(browse, "?BROWSE:1", window::KEY_DELETE);
+    Say("box_on_delete", automation::WaitForMessageBox(300) ? "1" : "0");
+    CloseBrowse(browse);
+}
+
+void BrowsePaging(int32_t frame) {
+    const int32_t browse = OpenBrowse(frame);
+    if (!browse) return;
+    const size_t page = PageOf(browse).size();
+    Say("page_rows", std::to_string(page));
+    Say("top.rows", Numbers(PageOf(browse)));
+    Say("top.thumb", std::to_string(automation::ListThumb(browse, "?BROWSE:1")));
+    // Page down until the last customer shows, then once more.
+    for (int i = 0; i < 40 && (PageOf(browse).empty() || PageOf(browse).back()[0] != "60"); ++i)
+        Act(browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_PAGE_DOWN); });
+    Say("end.rows", Numbers(PageOf(browse)));
+    Say("end.selected", SelectedNumber(browse));
+    Say("end.thumb", std::to_string(automation::ListThumb(browse, "?BROWSE:1")));
+    Act(
+        browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_PAGE_DOWN); }, 300);
+    Act(
+        browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_DOWN); }, 300);
+    Say("past_end.rows", Numbers(PageOf(browse)));
+    // Up from the page's first row scrolls by one.
+    Act(browse, [&] { automation::ChooseListRow(browse, "?BROWSE:1", 1); });
+    const std::string first = SelectedNumber(browse);
+    Act(browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_UP); });
+    Say("up_from_first", first + ">" + SelectedNumber(browse) + ">" + PageOf(browse).front()[0]);
+    // Page up to the start of the table, then once more.
+    for (int i = 0; i < 40 && (PageOf(browse).empty() || PageOf(browse).front()[0] != "1"); ++i)
+        Act(browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_PAGE_UP); });
+    Say("start.rows", Numbers(PageOf(browse)));
+    Say("start.selected", SelectedNumber(browse));
+    Act(
+        browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_PAGE_UP); }, 300);
+    Act(
+        browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_UP); }, 300);
+    Say("before_start.rows", Numbers(PageOf(browse)));
+    // The thumb dragged half-way: the customer numbers' middle.
+    Act(browse, [&] { automation::DragListThumb(browse, "?BROWSE:1", 50); });
+    Say("drag50.selected", SelectedNumber(browse));
+    Act(browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_END); });
+    Say("end_key.selected", SelectedNumber(browse));
+    Act(browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_HOME); });
+    Say("home_key.selected", SelectedNumber(browse));
+    CloseBrowse(browse);
+}
+
+constexpr const char* kFormEntries[] = {
+    "?CUS:ADDEDBY",  "?CUS:ADDEDDATE", "?CUS:CREDIT", "?CUS:WARNING", "?CUS:RESEND",
+    "?CUS:NETDATE",  "?CUS:COMPANY",   "?CUS:FNAME",  "?CUS:LNAME",   "?CUS:ADDRESS",
+    "?CUS:ADDRESS2", "?CUS:CITY",      "?CUS:STATE",  "?CUS:ZIP",     "?CUS:CONTACT",
+    "?CUS:EMAIL",    "?CUS:PHONE",     "?CUS:FAX"};
+
+void BrowseView(int32_t frame) {
+    const int32_t browse = OpenBrowse(frame);
+    if (!browse) return;
+    const Rows before = PageOf(browse);
+    Act(browse, [&] { automation::ChooseListRow(browse, "?BROWSE:1", 2); });
+    automation::Press(browse, "?VIEW:3");
+    const int32_t form = automation::WaitForWindow("View Record", 0, 10000);
+    Say("form", form ? "1" : "0");
+    if (!form) return;
+    for (const char* label : kFormEntries) {
+        const automation::ControlState state = automation::State(form, label);
+        Say(std::string(label) + ".text", state.text);
+        Say(std::string(label) + ".read_only", state.read_only ? "1" : "0");
+    }
+    Say("?CUS:CUSNUM:2.text", automation::Read(form, "?CUS:CUSNUM:2"));
+    Say("?CUS:ACTIVE.text", automation::Read(form, "?CUS:ACTIVE"));
+    Say("?CUS:ACTIVE.enabled", automation::State(form, "?CUS:ACTIVE").enabled ? "1" : "0");
+    Say("?CUS:STATTYPE.text", automation::Read(form, "?CUS:STATTYPE"));
+    Say("?CUS:CUSNOTES.text", automation::Read(form, "?CUS:CUSNOTES"));
+    Say("?TAB:1.text", automation::State(form, "?TAB:1").text);
+    Say("?TAB:4.text", automation::State(form, "?TAB:4").text);
+    Say("?HELP.visible", automation::State(form, "?HELP").visible ? "1" : "0");
+    Say("browse_enabled_under_form", automation::State(browse, "?BROWSE:1").enabled ? "1" : "0");
+    Say("typed_company", automation::Type(form, "?CUS:COMPANY", "Changed") ? "1" : "0");
+    Say("chose_both", automation::Type(form, "?CUS:STATTYPE", "Both") ? "1" : "0");
+    automation::ChooseTab(form, "?TAB:4");
+    Say("typed_notes", automation::Type(form, "?CUS:CUSNOTES", "typed while viewing") ? "1" : "0");
+    automation::Press(form, "?OK");
+    Say("form_closed", automation::WaitForWindowClosed(form) ? "1" : "0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Say("rows_unchanged", PageOf(browse) == before ? "1" : "0");
+    CloseBrowse(browse);
+}
+
+void BrowseChange(int32_t frame) {
+    const int32_t browse = OpenBrowse(frame);
+    if (!browse) return;
+    automation::DoubleClickListRow(browse, "?BROWSE:1", 1);
+    const auto box = automation::WaitForMessageBox(10000);
+    if (box) {
+        Say("box.title", box->title);
+        Say("box.text", box->text);
+        automation::AnswerMessageBox(box->id, platform::IDOK);
+    }
+    Say("form_gone", WaitUntil([] {
+            for (const auto& w : automation::Windows())
+                if (w.caption == "Client Information" || w.caption == "View Record") return false;
+            return true;
+        })
+                         ? "1"
+                         : "0");
+    CloseBrowse(browse);
+}
+
+void BrowseDelete(int32_t frame, const std::string& answer) {
+    const int32_t browse = OpenBrowse(frame);
+    if (!browse) return;
+    Act(browse, [&] { automation::Type(browse, "?BROWSE:1", "7"); });
+    Say("located", SelectedNumber(browse));
+    automation::Press(browse, "?DELETE:4");
+    const auto box = automation::WaitForMessageBox(10000);
+    if (box) {
+        Say("box.title", box->title);
+        Say("box.text", box->text);
+        std::string captions;
+        for (const auto& w : automation::Windows()) captions += w.caption + ";";
+        Say("windows_at_question", captions);
+        Act(
+            browse,
+            [&] {
+                automation::AnswerMessageBox(box->id,
+                                             answer == "yes" ? platform::IDYES : platform::IDNO);
+            },
+            answer == "yes" ? 5000 : 500);
+    }
+    AnswerBoxes("after", 300);
+    Say("rows", Numbers(PageOf(browse)));
+    Say("selected", SelectedNumber(browse));
+    CloseBrowse(browse);
+}
+
 void User(const std::string& scenario, const std::string& argument) {
     const int32_t frame = automation::WaitForWindow(kFrame, 1, 20000);
     Say("frame", frame ? "1" : "0");
@@ -250,6 +534,12 @@ void User(const std::string& scenario, const std::string& argument) {
     if (scenario == "import") Import(frame, argument);
     if (scenario == "exit_changed") ExitAfterChange(frame);
     if (scenario == "exit_empty") ExitEmpty(frame);
+    if (scenario == "browse_orders") BrowseOrders(frame);
+    if (scenario == "browse_paging") BrowsePaging(frame);
+    if (scenario == "browse_empty") BrowseEmpty(frame);
+    if (scenario == "browse_view") BrowseView(frame);
+    if (scenario == "browse_change") BrowseChange(frame);
+    if (scenario == "browse_delete") BrowseDelete(frame, argument);
     Say("exit_pressed", automation::Press(frame, "?EXIT") ? "1" : "0");
 }
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dictionary/dictionary.h"
@@ -84,6 +86,127 @@ protected:
         return companies;
     }
 
+    struct Customer {
+        int32_t number;
+        const char* company;
+        const char* first;
+        const char* last;
+        int zip;
+        const char* phone;
+    };
+    // Customers written through the file managers, as the invoicing application would: each with
+    // its notes, added on 5 March 2024 by "System Import".
+    void WriteCustomers(const std::vector<Customer>& customers) {
+        DCTINIT();
+        RELATE_CUSTOMER->SETOPENRELATED();
+        ASSERT_EQ(RELATE_CUSTOMER->OPEN(), Level::Benign);
+        for (const Customer& c : customers) {
+            ASSERT_EQ(ACCESS_CUSTOMER->PRIMERECORD(), Level::Benign);
+            CUS.CUSNUM = c.number;
+            CUS.COMPANY = c.company;
+            CUS.FNAME = c.first;
+            CUS.LNAME = c.last;
+            CUS.ADDEDBY = "System Import";
+            CUS.ADDEDDATE.Set(5, 3, 2024);
+            CUS.ZIP = c.zip;
+            CUS.PHONE = c.phone;
+            CUS.FAX = "3025550101";
+            CUS.ACTIVE = "Yes";
+            CUS.STATTYPE = "Paper";
+            CUS.ADDRESS = "1 Elm";
+            CUS.ADDRESS2 = "Suite 2";
+            CUS.CITY = "Dover";
+            CUS.STATE = "DE";
+            CUS.CONTACT = "Bob";
+            CUS.EMAIL = "ann@second.example";
+            CUS.CREDIT = 250.75;
+            CUS.WARNING = 7;
+            CUS.RESEND = 14;
+            CUS.NETDATE = 30;
+            CUS_CUSNOTES = std::string("notes of ") + c.company;
+            ASSERT_EQ(ACCESS_CUSTOMER->INSERT(), Level::Benign) << c.number;
+        }
+        RELATE_CUSTOMER->CLOSE();
+        DCTKILL();
+    }
+    // Invoices with their lines and recurring-invoice models with their service lines.
+    void WriteInvoicesAndModels(int32_t customer, std::vector<int64_t> invoices,
+                                std::vector<int64_t> models) {
+        DCTINIT();
+        RELATE_CUSTOMER->SETOPENRELATED();
+        ASSERT_EQ(RELATE_CUSTOMER->OPEN(), Level::Benign);
+        for (int64_t n : invoices) {
+            ASSERT_EQ(ACCESS_INVOICE->PRIMERECORD(), Level::Benign);
+            INV.INV_NUM.SetScaled(n);
+            INV.CUSNUM = customer;
+            INV.PAID = "No";
+            ASSERT_EQ(ACCESS_INVOICE->INSERT(), Level::Benign);
+            for (int line = 0; line < 2; ++line) {
+                ASSERT_EQ(ACCESS_ITEMS->PRIMERECORD(), Level::Benign);
+                ITE.INV_NUMBER.SetScaled(n);
+                ASSERT_EQ(ACCESS_ITEMS->INSERT(), Level::Benign);
+            }
+        }
+        for (int64_t n : models) {
+            ASSERT_EQ(ACCESS_INVOICEMDL->PRIMERECORD(), Level::Benign);
+            MDL.MDLNUM.SetScaled(n);
+            MDL.CUSNUM = customer;
+            MDL.REOCC = "Monthly";
+            ASSERT_EQ(ACCESS_INVOICEMDL->INSERT(), Level::Benign);
+            ASSERT_EQ(ACCESS_BILLEDSERVICE->PRIMERECORD(), Level::Benign);
+            BSE.INVSERNUM = static_cast<int32_t>(n);
+            ASSERT_EQ(ACCESS_BILLEDSERVICE->INSERT(), Level::Benign);
+        }
+        RELATE_CUSTOMER->CLOSE();
+        DCTKILL();
+    }
+    // What the tables hold: "customers | invoices | lines' invoices | models | service lines'
+    // models", each sorted.
+    std::string Contents() {
+        DCTINIT();
+        RELATE_CUSTOMER->SETOPENRELATED();
+        RELATE_CUSTOMER->OPEN();
+        auto all = [](tables::File& file, auto value) {
+            std::vector<int64_t> v;
+            file.Set();
+            while (file.Next()) v.push_back(value());
+            std::sort(v.begin(), v.end());
+            std::string out;
+            for (int64_t n : v) out += std::to_string(n) + " ";
+            return out;
+        };
+        std::string s = all(CUSTOMER, [] { return int64_t{CUS.CUSNUM}; }) + "| " +
+                        all(INVOICE, [] { return INV.INV_NUM.Scaled(); }) + "| " +
+                        all(ITEMS, [] { return ITE.INV_NUMBER.Scaled(); }) + "| " +
+                        all(INVOICEMDL, [] { return MDL.MDLNUM.Scaled(); }) + "| " +
+                        all(BILLEDSERVICE, [] { return int64_t{BSE.INVSERNUM}; });
+        RELATE_CUSTOMER->CLOSE();
+        DCTKILL();
+        return s;
+    }
+    // The customer table's bytes with every customer's notes, to tell that nothing was written.
+    std::string CustomerBytes() {
+        DCTINIT();
+        RELATE_CUSTOMER->OPEN();
+        std::string bytes;
+        CUSTOMER.Set(CUS_Keycusnum);
+        while (CUSTOMER.Next()) {
+            bytes.append(reinterpret_cast<const char*>(&CUS), sizeof CUS);
+            bytes += CUS_CUSNOTES.Value();
+        }
+        RELATE_CUSTOMER->CLOSE();
+        DCTKILL();
+        return bytes;
+    }
+    void WriteSixCustomers() {
+        WriteCustomers({{1, "Zeta Works", "Al", "Brown", 30301, "4045550101"},
+                        {2, "Alpha Co", "Bea", "Young", 10001, "2125550199"},
+                        {3, "Mango Ltd", "Cy", "Adams", 94105, "4155550150"},
+                        {4, "Beta Inc", "Di", "Miller", 60601, "3125550120"},
+                        {7, "Kappa LLC", "Ed", "Clark", 501, "6315550177"},
+                        {8, "Omega", "Flo", "Zorn", 2134, "7185550111"}});
+    }
+
     test_support::TempHome home;
     tables_test::ScratchFolder folder;
 };
@@ -143,8 +266,6 @@ TEST_F(LoadmereWindows, FrameHasItsMenusAndToolbarAndOpensAnImportToolPerChoice)
         {"?HELPSEARCH", "Search for help on a subject"},
         {"?HELPONHELP", "Provides general instructions on using help"}};
     for (const auto& [label, hint] : hints) EXPECT_EQ(f[label + ".hint"], hint) << label;
-    // Until the customer browse is built, its button and item open nothing.
-    EXPECT_EQ(f["windows_after_browse"], "1");
     EXPECT_EQ(f["tools"], "2");
     EXPECT_EQ(f["tool_threads_differ"], "1");
     EXPECT_EQ(f["tools_after_exit"], "0");
@@ -302,6 +423,215 @@ TEST_F(LoadmereWindows, ExitWithEmptySettingsTableShowsMessage28AndCloses) {
     EXPECT_EQ(f["box1.title"], "Record was not updated");
     EXPECT_NE(f["box1.text"].find("An error"), std::string::npos) << f["box1.text"];
     EXPECT_EQ(f["tool_closed"], "1");
+}
+
+// ---- The customer browse and the customer form ------------------------------------------------
+
+// Customer numbers of a page, as the browse shows them.
+constexpr char kByNumber[] = "1 2 3 4 7 8";
+
+std::string FirstColumn(const std::string& joined) {
+    std::string out;
+    std::istringstream rows(joined);
+    for (std::string row; std::getline(rows, row, ';');) {
+        out += (out.empty() ? "" : " ") + row.substr(0, row.find(','));
+    }
+    return out;
+}
+
+TEST_F(LoadmereWindows, BrowseListsTheCustomersInTheFiveOrdersOfItsTabs) {
+    WriteSettings("Our Company");
+    WriteSixCustomers();
+    Findings f = Run({"browse_orders"});
+    ASSERT_EQ(f["browse"], "1");
+    EXPECT_EQ(f["headings"], "Customer #|Company|First|Last|Added By|Date Added");
+    EXPECT_EQ(f["?TAB1.text"], "Cutomer #");
+    EXPECT_EQ(f["?TAB2.text"], "Company");
+    EXPECT_EQ(f["?TAB3.text"], "Zip Code");
+    EXPECT_EQ(f["?TAB4.text"], "Phone");
+    EXPECT_EQ(f["?TAB5.text"], "Last Name");
+    EXPECT_EQ(f["opened.tab"], "1");
+    EXPECT_EQ(f["opened.selected"], "1");
+    // Each row through the format's pictures: the number, texts without their blanks, the date.
+    EXPECT_EQ(f["tab1.rows"].substr(0, f["tab1.rows"].find(';')),
+              "1,Zeta Works,Al,Brown,System Import,3/5/2024");
+    const std::map<std::string, std::string> orders = {{"tab1.rows", kByNumber},
+                                                       {"tab2.rows", "2 4 7 3 8 1"},
+                                                       {"tab3.rows", "7 8 2 1 4 3"},
+                                                       {"tab4.rows", "2 4 1 3 7 8"},
+                                                       {"tab5.rows", "3 1 7 4 2 8"}};
+    for (const auto& [tab, numbers] : orders) EXPECT_EQ(FirstColumn(f[tab]), numbers) << tab;
+    for (const auto& [label, text, tip] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"?VIEW:3", "&View", "View Record"},
+             {"?DELETE:4", "&Delete", "Delete the Record"},
+             {"?CLOSE", "&Close", "Close Window"}}) {
+        EXPECT_EQ(f[label + ".visible"], "1") << label;
+        EXPECT_EQ(f[label + ".enabled"], "1") << label;
+        EXPECT_EQ(f[label + ".text"], text) << label;
+        EXPECT_EQ(f[label + ".tip"], tip) << label;
+        EXPECT_EQ(f[label + ".icon"], "1") << label;
+    }
+    for (const char* hidden : {"?SELECT:2", "?CHANGE:4", "?HELP"})
+        EXPECT_EQ(f[std::string(hidden) + ".visible"], "0") << hidden;
+    EXPECT_EQ(f["?SELECT:2.enabled"], "0");  // never selecting
+    EXPECT_EQ(f["?CHANGE:4.enabled"], "1");  // the list holds rows
+    EXPECT_EQ(f["?HELP.enabled"], "0");
+    // A typed M on "Company" finds Mango Ltd (customer 3); a typed 4 on "Cutomer #" customer 4.
+    EXPECT_EQ(f["locate.company"], "3");
+    EXPECT_EQ(f["locate.number"], "4");
+    // The frame's navigation buttons act on the browse while it is the active child window.
+    EXPECT_EQ(f["frame?TOOLBAR:TOP.enabled"], "1");
+    EXPECT_EQ(f["frame?TOOLBAR:DOWN.enabled"], "1");
+    EXPECT_EQ(f["frame?TOOLBAR:DELETE.enabled"], "1");
+    EXPECT_EQ(f["frame?TOOLBAR:CHANGE.enabled"], "1");
+    EXPECT_EQ(f["frame?TOOLBAR:INSERT.enabled"], "0");
+    EXPECT_EQ(f["frame?TOOLBAR:SELECT.enabled"], "0");
+    EXPECT_EQ(f["frame?TOOLBAR:HELP.enabled"], "0");
+    EXPECT_EQ(f["frame.top"], "1");
+    EXPECT_EQ(f["frame.down"], "2");
+    EXPECT_EQ(f["frame.bottom"], "8");
+    EXPECT_EQ(f["browses"], "2");
+    EXPECT_EQ(f["browse_closed"], "1");
+    EXPECT_EQ(f["frame.after_close.down"], "0");
+}
+
+TEST_F(LoadmereWindows, BrowsePagesThroughTheTableToBothEndsAndNoFurther) {
+    WriteSettings("Our Company");
+    std::vector<Customer> customers;
+    std::vector<std::string> names;
+    for (int32_t n = 1; n <= 60; ++n) names.push_back("Company " + std::to_string(1000 + n));
+    for (int32_t n = 1; n <= 60; ++n)
+        customers.push_back(
+            {n, names[static_cast<size_t>(n - 1)].c_str(), "F", "L", 10000 + n, "3025550100"});
+    WriteCustomers(customers);
+    Findings f = Run({"browse_paging"});
+    const int page = std::stoi(f["page_rows"]);
+    ASSERT_GE(page, 3);
+    ASSERT_LT(page, 60);
+    auto range = [](int from, int to) {
+        std::string s;
+        for (int n = from; n <= to; ++n) s += (s.empty() ? "" : " ") + std::to_string(n);
+        return s;
+    };
+    EXPECT_EQ(f["top.rows"], range(1, page));
+    EXPECT_EQ(f["top.thumb"], "0");
+    EXPECT_EQ(f["end.rows"], range(61 - page, 60));
+    EXPECT_EQ(f["end.selected"], "60");
+    EXPECT_EQ(f["end.thumb"], "100");
+    EXPECT_EQ(f["past_end.rows"], range(61 - page, 60));
+    EXPECT_EQ(f["up_from_first"], std::to_string(61 - page) + ">" + std::to_string(60 - page) +
+                                      ">" + std::to_string(60 - page));
+    EXPECT_EQ(f["start.rows"], range(1, page));
+    EXPECT_EQ(f["start.selected"], "1");
+    EXPECT_EQ(f["before_start.rows"], range(1, page));
+    // Half-way along the thumb: half-way between the first and the last customer number.
+    EXPECT_EQ(f["drag50.selected"], "30");
+    EXPECT_EQ(f["end_key.selected"], "60");
+    EXPECT_EQ(f["home_key.selected"], "1");
+}
+
+TEST_F(LoadmereWindows, ViewShowsTheCustomerReadOnlyAndOkWritesNothing) {
+    WriteSettings("Our Company");
+    WriteSixCustomers();
+    const std::string before = CustomerBytes();
+    Findings f = Run({"browse_view"});
+    ASSERT_EQ(f["form"], "1");
+    // Row 2 of "Cutomer #": customer 2.
+    const std::map<std::string, std::string> shown = {{"?CUS:ADDEDBY", "System Import"},
+                                                      {"?CUS:ADDEDDATE", "3/5/2024"},
+                                                      {"?CUS:CREDIT", "$250.75"},
+                                                      {"?CUS:WARNING", "7"},
+                                                      {"?CUS:RESEND", "14"},
+                                                      {"?CUS:NETDATE", "30"},
+                                                      {"?CUS:COMPANY", "Alpha Co"},
+                                                      {"?CUS:FNAME", "Bea"},
+                                                      {"?CUS:LNAME", "Young"},
+                                                      {"?CUS:ADDRESS", "1 Elm"},
+                                                      {"?CUS:ADDRESS2", "Suite 2"},
+                                                      {"?CUS:CITY", "Dover"},
+                                                      {"?CUS:STATE", "DE"},
+                                                      {"?CUS:ZIP", "10001"},
+                                                      {"?CUS:CONTACT", "Bob"},
+                                                      {"?CUS:EMAIL", "ann@second.example"},
+                                                      {"?CUS:PHONE", "(212) 555-0199"},
+                                                      {"?CUS:FAX", "(302) 555-0101"}};
+    for (const auto& [label, text] : shown) {
+        EXPECT_EQ(f[label + ".text"], text) << label;
+        EXPECT_EQ(f[label + ".read_only"], "1") << label;
+    }
+    EXPECT_EQ(f["?CUS:CUSNUM:2.text"], "2");
+    EXPECT_EQ(f["?CUS:ACTIVE.text"], "Yes");
+    EXPECT_EQ(f["?CUS:ACTIVE.enabled"], "0");
+    EXPECT_EQ(f["?CUS:STATTYPE.text"], "Paper");
+    EXPECT_EQ(f["?CUS:CUSNOTES.text"], "notes of Alpha Co");
+    EXPECT_EQ(f["?TAB:1.text"], "Client Information");
+    EXPECT_EQ(f["?TAB:4.text"], "Notes");
+    EXPECT_EQ(f["?HELP.visible"], "0");
+    EXPECT_EQ(f["browse_enabled_under_form"], "0");
+    // The entries take no typing; the radios and the notes do, but OK writes none of it.
+    EXPECT_EQ(f["typed_company"], "0");
+    EXPECT_EQ(f["chose_both"], "1");
+    EXPECT_EQ(f["typed_notes"], "1");
+    EXPECT_EQ(f["form_closed"], "1");
+    EXPECT_EQ(f["rows_unchanged"], "1");
+    EXPECT_EQ(CustomerBytes(), before);
+}
+
+TEST_F(LoadmereWindows, DoubleClickOnACustomerIsRefusedWithMessage41) {
+    WriteSettings("Our Company");
+    WriteSixCustomers();
+    const std::string before = CustomerBytes();
+    Findings f = Run({"browse_change"});
+    EXPECT_EQ(f["box.title"], "Invalid Request");
+    EXPECT_EQ(f["box.text"], "This form cannot be used to update a record");
+    EXPECT_EQ(f["form_gone"], "1");
+    EXPECT_EQ(CustomerBytes(), before);
+}
+
+TEST_F(LoadmereWindows, DeleteAnsweredNoKeepsTheCustomer) {
+    WriteSettings("Our Company");
+    WriteSixCustomers();
+    WriteInvoicesAndModels(7, {100, 101}, {12, 14});
+    WriteInvoicesAndModels(8, {102}, {13});
+    const std::string before = Contents();
+    Findings f = Run({"browse_delete", "no"});
+    EXPECT_EQ(f["located"], "7");
+    EXPECT_EQ(f["box.title"], "Confirm Delete");
+    EXPECT_EQ(f["box.text"], "Are you sure you want to delete the highlighted record?");
+    EXPECT_EQ(f["after1.title"], "");
+    EXPECT_EQ(f["rows"], kByNumber);
+    EXPECT_EQ(Contents(), before);
+}
+
+TEST_F(LoadmereWindows, DeleteAnsweredYesRemovesTheCustomerWithEverythingItOwnsAndNoFormShows) {
+    WriteSettings("Our Company");
+    WriteSixCustomers();
+    WriteInvoicesAndModels(7, {100, 101}, {12, 14});
+    WriteInvoicesAndModels(8, {102}, {13});
+    ASSERT_EQ(Contents(),
+              "1 2 3 4 7 8 | 100 101 102 | 100 100 101 101 102 102 | 12 13 14 | 12 13 14 ");
+    Findings f = Run({"browse_delete", "yes"});
+    EXPECT_EQ(f["box.title"], "Confirm Delete");
+    // Only the frame and the browse were open while the question was asked.
+    EXPECT_EQ(f["windows_at_question"], "Tallyvane V2.00.2 Utilities;Browse the customer File;");
+    EXPECT_EQ(f["after1.title"], "");
+    EXPECT_EQ(f["rows"], "1 2 3 4 8");
+    EXPECT_EQ(Contents(), "1 2 3 4 8 | 102 | 102 102 | 13 | 13 ");
+    EXPECT_EQ(tables_test::IntegrityCheck(folder.Path() / "CUSTOMER.TPS"), "ok");
+}
+
+TEST_F(LoadmereWindows, BrowseOfAnEmptyTableHasNothingToViewOrDelete) {
+    WriteSettings("Our Company");
+    Findings f = Run({"browse_empty"});
+    ASSERT_EQ(f["browse"], "1");
+    EXPECT_EQ(f["rows"], "");
+    EXPECT_EQ(f["box_on_delete"], "0");
+    EXPECT_EQ(f["?VIEW:3.enabled"], "0");
+    EXPECT_EQ(f["?DELETE:4.enabled"], "0");
+    EXPECT_EQ(f["?CHANGE:4.enabled"], "0");
+    EXPECT_EQ(f["frame?TOOLBAR:DOWN.enabled"], "0");
+    EXPECT_EQ(f["browse_closed"], "1");
 }
 
 }  // namespace
