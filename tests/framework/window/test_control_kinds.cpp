@@ -270,7 +270,8 @@ const KindCase kCases[] = {
     {"Radio", ControlKind::Radio, kRadio, std::nullopt, "Comma", "C", false, "Comma", nullptr},
     {"Check", ControlKind::Check, kCheck, Value::Text("Y"), "Y", "N", true, "N", "N"},
     {"Spin", ControlKind::Spin, kSpin, Value::Number(5), "5", "12", true, "12", "12"},
-    {"List", ControlKind::List, kList, std::nullopt, "0", "1", false, "0", nullptr},
+    // A list takes typed characters as key presses for its locator; its rows are its owner's.
+    {"List", ControlKind::List, kList, std::nullopt, "0", "1", true, "0", nullptr},
     {"DropList", ControlKind::DropList, kDropList, Value::Text("N"), "N", "Y", true, "Y", "Y"},
     {"DropListByShownText", ControlKind::DropList, kDropList, Value::Text("Y"), "Y", "No", true,
      "N", "N"},
