@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/customer_table.h"
+#include "bench/support/sqlite_tool.h"
 #include "dictionary/dictionary.h"
 #include "tables/key_value.h"
 #include "tables/table_errors.h"
@@ -35,50 +37,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kCustomers = 1'000'000;
+using bench::Clock;
+using bench::FillCustomer;
+using bench::kCustomers;
+using bench::kProcessRuns;
+using bench::Median;
+using bench::Ms;
+using bench::SqlLiteral;
+using bench::TimeCommand;
+using bench::ToolMs;
 constexpr int kRounds = 200;
-constexpr int kProcessRuns = 3;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-const char* kLastNames[] = {"Smith", "Jones",  "Brown",  "Miller",
-                            "Davis", "Garcia", "Wilson", "Moore"};
-
-void FillCustomer(std::mt19937& rng, int32_t number) {
-    CUSTOMER.Clear();
-    CUS.CUSNUM = number;
-    CUS.COMPANY = "Company " + std::to_string(rng() % 10'000'000);
-    CUS.LNAME = std::string(kLastNames[rng() % 8]) + std::to_string(rng() % 1000);
-    CUS.ZIP.SetScaled(rng() % 100'000);
-    CUS.PHONE = "(555) " + std::to_string(1'000'000 + rng() % 9'000'000);
-    CUS.ACTIVE = "Yes";
-    CUS.STATTYPE = "EMail";
-    CUS.EMAIL = "c" + std::to_string(number) + "@example.com";
-}
-
-bool Build(std::mt19937& rng) {
-    CUSTOMER.Set();
-    if (CUSTOMER.Records() >= kCustomers) return true;
-    std::printf("making %d customers in one transaction (once; later runs reuse them) ...\n",
-                kCustomers);
-    const auto start = Clock::now();
-    std::array<tables::File*, 1> files = {&CUSTOMER};
-    if (!tables::Logout(60, files)) return false;
-    for (int32_t n = static_cast<int32_t>(CUSTOMER.Records()) + 1; n <= kCustomers; ++n) {
-        FillCustomer(rng, n);
-        if (!CUSTOMER.Add()) {
-            std::printf("add failed: %s\n", tables::ErrorTextForDisplay().c_str());
-            tables::Rollback();
-            return false;
-        }
-    }
-    if (!tables::Commit()) return false;
-    std::printf("made in %.1f s\n", Ms(Clock::now() - start) / 1000);
-    return true;
-}
 
 struct Figures {
     double mean = 0;
@@ -96,57 +64,6 @@ Figures Summarise(std::vector<double> v) {
     f.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
     f.worst = v.back();
     return f;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// A key value as an SQL literal, the way the table stores it.
-std::string SqlLiteral(const tables::KeyValue& v) {
-    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-    if (const auto* t = std::get_if<std::string>(&v)) {
-        std::string s = "'";
-        for (char c : *t) s += c == '\'' ? std::string("''") : std::string(1, c);
-        return s + "'";
-    }
-    return "NULL";
-}
-
-// Runs a shell command and returns its wall time in ms (-1 when it failed).
-double TimeCommand(const std::string& command) {
-    const auto start = Clock::now();
-    const int rc = std::system(command.c_str());
-    const double ms = Ms(Clock::now() - start);
-    return rc == 0 ? ms : -1;
-}
-
-// The sqlite3 tool over `file` running the statements, output thrown away, as one process:
-// the median over kProcessRuns runs, less the median of the tool's run with no statements.
-double ToolMs(const fs::path& file,
-              const std::function<std::vector<std::string>(int run)>& statements) {
-    const fs::path script =
-        fs::temp_directory_path() / ("bench_tables_" + std::to_string(getpid()) + ".sql");
-    const fs::path empty =
-        fs::temp_directory_path() / ("bench_tables_empty_" + std::to_string(getpid()) + ".sql");
-    std::ofstream(empty) << ".output /dev/null\n";
-    std::vector<double> runs, idle;
-    for (int i = 0; i < kProcessRuns; ++i) {
-        {
-            std::ofstream out(script);
-            out << ".output /dev/null\n";
-            for (const auto& s : statements(i)) out << s << "\n";
-        }
-        runs.push_back(
-            TimeCommand("sqlite3 -bail '" + file.string() + "' < '" + script.string() + "'"));
-        idle.push_back(
-            TimeCommand("sqlite3 -bail '" + file.string() + "' < '" + empty.string() + "'"));
-    }
-    fs::remove(script);
-    fs::remove(empty);
-    if (*std::min_element(runs.begin(), runs.end()) < 0) return -1;
-    return std::max(0.001, Median(runs) - Median(idle));
 }
 
 // Random starting values of the key, as the table stores them (for the tool) and in the record.
@@ -237,7 +154,7 @@ int main(int argc, char** argv) {
     DCTINIT();
     if (RELATE_CUSTOMER->OPEN() != Level::Benign) return 1;
     std::mt19937 rng(12345);
-    if (!Build(rng)) return 1;
+    if (!bench::MakeCustomers(rng)) return 1;
     std::printf("customers: %lld in %s\n\n", static_cast<long long>(CUSTOMER.Records()),
                 table.c_str());
 

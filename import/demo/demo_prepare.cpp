@@ -1,5 +1,6 @@
 // Prepares a demonstration working folder for Loadmere: a settings record, eight customers in
-// CUSTOMER.TPS and an "import.txt" of five pipe-delimited customers.
+// CUSTOMER.TPS (with their addresses, phones and notes) and an "import.txt" of five pipe-delimited
+// customers.
 //   loadmere_demo_prepare <folder>
 #include <unistd.h>
 
@@ -24,9 +25,26 @@ constexpr const char* kImportLines =
     "Lakeside Books|Emma|Frost|3 Shore Drive||Madison|WI|53703|300.00|Emma "
     "Frost|6085550133||emma@lakesidebooks.example|\n";
 
-const char* kCompanies[] = {"Acme Tools",        "Bolt Supply",       "Corner Cafe",
-                            "Delta Printing",    "Evergreen Farms",   "Fulton Electric",
-                            "Granite Auto Body", "Hilltop Veterinary"};
+struct DemoCustomer {
+    const char* company;
+    const char* first;
+    const char* last;
+    const char* city;
+    const char* state;
+    int zip;
+    const char* phone;
+    const char* stattype;
+};
+const DemoCustomer kCustomers[] = {
+    {"Acme Tools", "Ann", "Walker", "Dover", "DE", 19901, "3025550101", "EMail"},
+    {"Bolt Supply", "Ben", "Ortiz", "Camden", "NJ", 8101, "8565550122", "Paper"},
+    {"Corner Cafe", "Cara", "Liu", "Salem", "OR", 97301, "5035550133", "Both"},
+    {"Delta Printing", "Dan", "Moss", "Macon", "GA", 31201, "4785550144", "EMail"},
+    {"Evergreen Farms", "Eve", "Hart", "Yakima", "WA", 98901, "5095550155", "EMail"},
+    {"Fulton Electric", "Finn", "Baker", "Fulton", "NY", 13069, "3155550166", "Paper"},
+    {"Granite Auto Body", "Gail", "Young", "Barre", "VT", 5641, "8025550177", "EMail"},
+    {"Hilltop Veterinary", "Hal", "Evans", "Helena", "MT", 59601, "4065550188", "Both"},
+};
 
 }  // namespace
 
@@ -45,14 +63,29 @@ int main(int argc, char** argv) {
         ok = CONFIG.Add();
     }
     int32_t number = 0;
-    for (const char* company : kCompanies) {
+    for (const DemoCustomer& c : kCustomers) {
         CUSTOMER.Clear();
         CUS.CUSNUM = ++number;
-        CUS.COMPANY = company;
+        CUS.COMPANY = c.company;
+        CUS.FNAME = c.first;
+        CUS.LNAME = c.last;
+        CUS.CONTACT = std::string(c.first) + " " + c.last;
+        CUS.ADDRESS = std::to_string(10 * number) + " Main Street";
+        CUS.CITY = c.city;
+        CUS.STATE = c.state;
+        CUS.ZIP = c.zip;
+        CUS.PHONE = c.phone;
+        CUS.EMAIL = std::string("billing@") + c.city + ".example";
+        CUS.CREDIT = 250.0 * number;
+        CUS.RESEND = 14;
+        CUS.NETDATE = 30;
+        CUS.WARNING = 7;
         CUS.ACTIVE = "Yes";
-        CUS.STATTYPE = "EMail";
+        CUS.STATTYPE = c.stattype;
         CUS.ADDEDBY = "Demo";
         CUS.ADDEDDATE = loadmere::Today();
+        CUS_CUSNOTES = std::string("Invoices by e-mail to the billing address.\nCall ") + c.first +
+                       " before changing the terms.";
         ok = ok && CUSTOMER.Add();
     }
     RELATE_CUSTOMER->CLOSE();

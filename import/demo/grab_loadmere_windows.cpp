@@ -1,9 +1,11 @@
-// Draws the pictures of Loadmere's frame and Import Tool for the README from the X server's
-// screen: runs Loadmere in a prepared demonstration folder (loadmere_demo_prepare), shows a menu
-// item's hint in the frame's hint line, opens the Import Tool, chooses "Pipe", runs "Test Import"
-// and, once the trial has closed, takes the screen's pixels of each window.
+// Draws the pictures of Loadmere's windows for the README from the X server's screen: runs
+// Loadmere in a prepared demonstration folder (loadmere_demo_prepare), shows a menu item's hint
+// in the frame's hint line, opens the Import Tool, chooses "Pipe", runs "Test Import" and, once
+// the trial has closed, takes the screen's pixels of each window; then opens the customer browse
+// on its "Company" tab with the third customer highlighted, and views that customer in the
+// customer form.
 //
-//   grab_loadmere_windows <frame.png> <import-tool.png>
+//   grab_loadmere_windows <frame.png> <import-tool.png> <browse.png> <form.png>
 //
 // Run it in the demonstration folder with a home of its own, on an X server (for example
 // xvfb-run -a -s "-screen 0 1280x1024x24").
@@ -51,7 +53,31 @@ void Settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
 }
 
-bool User(const std::string& frame_picture, const std::string& tool_picture) {
+bool GrabBrowseAndForm(int32_t frame, const std::string& browse_picture,
+                       const std::string& form_picture) {
+    automation::Press(frame, "?BUTTON15");
+    const int32_t browse = automation::WaitForWindow("Browse the customer File", 0, 20000);
+    if (!browse) return false;
+    Settle();
+    automation::Type(browse, "?CURRENTTAB", "2");
+    Settle();
+    automation::ChooseListRow(browse, "?BROWSE:1", 3);
+    Settle();
+    const bool browse_saved = GrabFromScreen("Browse the customer File", browse_picture);
+    automation::Press(browse, "?VIEW:3");
+    const int32_t form = automation::WaitForWindow("View Record", 0, 20000);
+    if (!form) return false;
+    Settle();
+    const bool form_saved = GrabFromScreen("View Record", form_picture);
+    automation::Press(form, "?CANCEL");
+    automation::WaitForWindowClosed(form);
+    automation::Press(browse, "?CLOSE");
+    automation::WaitForWindowClosed(browse);
+    return browse_saved && form_saved;
+}
+
+bool User(const std::string& frame_picture, const std::string& tool_picture,
+          const std::string& browse_picture, const std::string& form_picture) {
     const int32_t frame = automation::WaitForWindow("Tallyvane V2.00.2 Utilities", 1, 20000);
     if (!frame) return false;
     automation::Highlight(frame, "?HELPINDEX");
@@ -71,16 +97,17 @@ bool User(const std::string& frame_picture, const std::string& tool_picture) {
     const bool tool_saved = GrabFromScreen("File Import for TVX Version 2.00.2", tool_picture);
     automation::Press(tool, "?CANCEL");
     automation::WaitForWindowClosed(tool);
+    const bool browse_saved = GrabBrowseAndForm(frame, browse_picture, form_picture);
     automation::Press(frame, "?EXIT");
-    return frame_saved && tool_saved;
+    return frame_saved && tool_saved && browse_saved;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
+    if (argc != 5) return 2;
     bool grabbed = false;
-    std::thread user([&] { grabbed = User(argv[1], argv[2]); });
+    std::thread user([&] { grabbed = User(argv[1], argv[2], argv[3], argv[4]); });
     startup::RunProgram(
         "Loadmere.INI",
         {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
@@ -88,6 +115,7 @@ int main(int argc, char** argv) {
          DictionaryTable::DOS},
         Main);
     user.join();
-    std::printf(grabbed ? "saved %s and %s\n" : "no pictures (%s, %s)\n", argv[1], argv[2]);
+    std::printf(grabbed ? "saved %s, %s, %s and %s\n" : "no pictures (%s, %s, %s, %s)\n", argv[1],
+                argv[2], argv[3], argv[4]);
     return grabbed ? 0 : 1;
 }
