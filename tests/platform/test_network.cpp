@@ -1,8 +1,6 @@
 // The network check and the TCP connections of the platform layer.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 
 #include "platform/network.h"
 #include "platform/tcp_socket.h"
+#include "tests/support/loopback_socket.h"
 
 namespace {
 
@@ -32,19 +31,13 @@ TEST(ServicePort, LooksTheServiceUpInTheDatabase) {
 }
 
 TEST(TcpSocket, ConnectsSendsAndReceives) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const uint16_t port = ntohs(address.sin_port);
+    test_support::LoopbackSocket listener(/*listening=*/true, /*backlog=*/1);
+    ASSERT_NE(listener.Port(), 0);
+    const auto port = static_cast<uint16_t>(listener.Port());
 
     std::string got;
     std::thread peer([&] {
-        const int fd = accept(listener, nullptr, nullptr);
+        const int fd = accept(listener.Fd(), nullptr, nullptr);
         char buffer[64];
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) got.assign(buffer, static_cast<size_t>(n));
@@ -69,24 +62,18 @@ TEST(TcpSocket, ConnectsSendsAndReceives) {
     peer.join();
     EXPECT_EQ(got, "ping");
     EXPECT_EQ(answer, "pong");
-    close(listener);
 }
 
 TEST(TcpSocket, UnknownHostAndRefusedPortAreToldApart) {
     platform::TcpSocket::ConnectError error{};
     EXPECT_FALSE(platform::TcpSocket::Connect("no-such-host.invalid", 110, 10000, &error).IsOpen());
     EXPECT_EQ(error, platform::TcpSocket::ConnectError::Resolve);
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    EXPECT_FALSE(
-        platform::TcpSocket::Connect("127.0.0.1", ntohs(address.sin_port), 10000, &error).IsOpen());
+    test_support::LoopbackSocket unused(/*listening=*/false);
+    ASSERT_NE(unused.Port(), 0);
+    EXPECT_FALSE(platform::TcpSocket::Connect("127.0.0.1", static_cast<uint16_t>(unused.Port()),
+                                              10000, &error)
+                     .IsOpen());
     EXPECT_EQ(error, platform::TcpSocket::ConnectError::Connect);
-    close(fd);
 }
 
 }  // namespace

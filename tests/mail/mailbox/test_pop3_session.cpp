@@ -3,7 +3,6 @@
 // message, overlong lines; and the exact command texts the client sends.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "tests/mail/mailbox/pop3_test_support.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/scripted_pop3_server.h"
 
 namespace {
@@ -95,39 +95,26 @@ TEST(Pop3Session, FailedConnectLeavesNoSessionAndCanBeRepeated) {
 
 TEST(Pop3Session, NoLoginOrNoNetworkFailsBeforeConnecting) {
     // A plain listener: any connection made would wait in its queue.
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 8), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string server = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    test_support::LoopbackSocket listener(/*listening=*/true, 8, SOCK_NONBLOCK);
+    ASSERT_NE(listener.Port(), 0);
+    const std::string server = listener.Address();
 
     Pop3Session session;
     EXPECT_EQ(kestrom::Pop3Connect(session, std::nullopt, Network), -1);
     EXPECT_EQ(kestrom::Pop3Connect(session, Login(server), pop3_test::NoNetwork), -1);
     EXPECT_EQ(kestrom::Pop3Connect(session, Login(server), nullptr), -1);
     EXPECT_FALSE(session.IsOpen());
-    EXPECT_LT(accept(listener, nullptr, nullptr), 0);
+    EXPECT_LT(accept(listener.Fd(), nullptr, nullptr), 0);
     EXPECT_EQ(errno, EAGAIN);
-    close(listener);
 }
 
 TEST(Pop3Session, ServerTextsThatCannotBeReached) {
     Pop3Session session;
     // No listener: refused at once.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string unused = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    EXPECT_EQ(kestrom::Pop3Connect(session, Login(unused), Network), -3);
-    close(fd);
+    test_support::LoopbackSocket unused(/*listening=*/false);
+    ASSERT_NE(unused.Port(), 0);
+    EXPECT_EQ(kestrom::Pop3Connect(session, Login(unused.Address()), Network), -3);
+    unused.Close();
     EXPECT_EQ(kestrom::Pop3Connect(session, Login("127.0.0.1:70000"), Network), -3);
     EXPECT_EQ(kestrom::Pop3Connect(session, Login("no-such-host.invalid:110"), Network), -3);
     EXPECT_EQ(kestrom::Pop3Connect(session, Login(":110"), Network), -3);
@@ -376,24 +363,16 @@ TEST(Pop3Session, ServerThatNeverAcceptsTheConnectionIsGivenUpAfterTheWait) {
     // A listener whose queue is full drops further connection requests unanswered, as a server
     // behind a black-holing firewall does: the connect gives up after its 10 s wait instead of
     // the system's minutes of retries. The bound checked is loose; it only tells the two apart.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int filler = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    test_support::LoopbackSocket listener(/*listening=*/true, /*backlog=*/0);
+    ASSERT_NE(listener.Port(), 0);
+    const int filler = test_support::ConnectToLoopback(listener.Port());
+    ASSERT_GE(filler, 0);
 
     Pop3Session session;
     const auto start = std::chrono::steady_clock::now();
-    const std::string server = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    EXPECT_EQ(kestrom::Pop3Connect(session, Login(server), Network), -3);
+    EXPECT_EQ(kestrom::Pop3Connect(session, Login(listener.Address()), Network), -3);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     close(filler);
-    close(listener);
 }
 
 TEST(Pop3Session, ChoosingTheLogin) {

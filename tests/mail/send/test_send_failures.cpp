@@ -1,16 +1,12 @@
 // Failures with real causes: servers that refuse or vanish, files that are missing or held,
 // messaging objects that cannot be created; their status texts, boxes and sent-log records.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "messaging/objects.h"
 #include "platform/thread.h"
 #include "tests/mail/send/send_fixture.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/messaging_test_hooks.h"
 #include "tests/support/picture_server.h"
 
@@ -22,15 +18,7 @@ namespace {
 
 // A loopback port on which nothing listens.
 int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    return test_support::LoopbackSocket(/*listening=*/false).Port();
 }
 
 }  // namespace
