@@ -75,5 +75,8 @@ private:
 bool WriteFile(const std::string& path, std::string_view content);
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);
+// The names of the entries in `folder` (files and folders alike, "." and ".." left out), sorted;
+// none when the folder cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 }  // namespace test_support

@@ -2,11 +2,9 @@
 // name, and the files written into a real folder.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,25 +19,13 @@ namespace {
 
 using kestrom::LoadedMessage;
 using mailbox_test::Load;
+using test_support::FolderEntries;
 using Names = std::vector<std::string>;
 
 Names Scan(std::string_view text, Load load = Load::FromServer) {
     LoadedMessage message;
     mailbox_test::LoadLines(message, text, load);
     return kestrom::AttachmentNames(message.message_lines, message.part_starts);
-}
-
-Names FolderEntries(const std::string& folder) {
-    Names names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct ScanCase {

@@ -3,7 +3,6 @@
 // server's copy. All three loads give the same body texts, attachment names and saved files.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -27,19 +26,6 @@ std::string Fixture(const std::string& name) {
 
 std::string FixtureBytes(const std::string& name) {
     return test_support::ReadFile(Fixture(name)).value_or("missing fixture " + name);
-}
-
-Strings Entries(const std::string& folder) {
-    Strings names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct FixtureCase {
@@ -214,7 +200,7 @@ TEST_F(MessageFixtures, ServerFileAndExportGiveTheSame) {
                 EXPECT_EQ(test_support::ReadFile(folders[load] + "/" + name), content) << name;
             }
             std::sort(saved_names.begin(), saved_names.end());
-            EXPECT_EQ(Entries(folders[load]), saved_names);
+            EXPECT_EQ(test_support::FolderEntries(folders[load]), saved_names);
         }
         EXPECT_EQ(results[2 + each], "0");  // KSMAILEXPORT
         // The message comes back from the server byte for byte, so its export is the fixture.
@@ -228,7 +214,7 @@ TEST_F(MessageFixtures, ServerFileAndExportGiveTheSame) {
             expected_entries.push_back(stem + suffix);
     }
     std::sort(expected_entries.begin(), expected_entries.end());
-    EXPECT_EQ(Entries(scratch_.Path()), expected_entries);
+    EXPECT_EQ(test_support::FolderEntries(scratch_.Path()), expected_entries);
 }
 
 TEST_F(MessageFixtures, FileFunctionsOnTheirOwn) {
@@ -276,7 +262,7 @@ TEST_F(MessageFixtures, FileFunctionsOnTheirOwn) {
                               "-2"};
     EXPECT_EQ(results, expected);
     EXPECT_FALSE(test_support::ReadFile(exported));
-    EXPECT_EQ(Entries(folder), Strings{"Invoice 13.pdf"});
+    EXPECT_EQ(test_support::FolderEntries(folder), Strings{"Invoice 13.pdf"});
     EXPECT_EQ(test_support::ReadFile(folder + "/Invoice 13.pdf"), FixtureBytes("invoice.pdf"));
 }
 
