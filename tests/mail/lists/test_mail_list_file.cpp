@@ -10,6 +10,7 @@
 
 #include "mail/lists/mail_list_file.h"
 #include "platform/exclusive_file.h"
+#include "tests/mail/lists/mail_list_records.h"
 #include "tests/mail/lists/mail_list_reference.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/temp_home.h"
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::MailListFields;
+using testing::ReadAllRecords;
 using testing::ReferenceReadMailList;
 
 class MailListFileTest : public ::testing::Test {
@@ -27,17 +29,6 @@ protected:
         const std::string path = (folder_ / name).string();
         EXPECT_TRUE(test_support::WriteFile(path, bytes));
         return path;
-    }
-
-    static std::vector<MailListFields> ReadAll(MailListFile& file) {
-        std::vector<MailListFields> records;
-        while (file.ReadRecord()) {
-            MailListFields record;
-            for (std::size_t f = 0; f < kMailListFieldCount; ++f)
-                record[f] = std::string(file.Field(static_cast<MailListField>(f)));
-            records.push_back(record);
-        }
-        return records;
     }
 
     test_support::TempFolder temp_{"mail-list-file"};
@@ -59,7 +50,7 @@ TEST_F(MailListFileTest, ReadsAcrossBufferEdgesLikeTheGrammar) {
 
     MailListFile file;
     ASSERT_TRUE(file.OpenForReading(path));
-    const auto records = ReadAll(file);
+    const auto records = ReadAllRecords(file);
     EXPECT_EQ(records, ReferenceReadMailList(data));
     EXPECT_EQ(records.size(), 404u);  // 400 records and 8 times 3 extra fields
     // Reading leaves nothing open: the file can be opened unshared again at once.

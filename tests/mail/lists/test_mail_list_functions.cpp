@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mail/lists/mail_list_file.h"
+#include "tests/mail/lists/mail_list_records.h"
 #include "tests/mail/lists/mail_list_reference.h"
 #include "tests/mail/probe_runner.h"
 #include "tests/support/file_holder.h"
@@ -83,13 +84,7 @@ TEST_F(MailListFunctions, WrittenListsReadBackMailForMail) {
 
     MailListFile file;
     ASSERT_TRUE(file.OpenForReading(list));
-    std::vector<MailListFields> records;
-    while (file.ReadRecord()) {
-        MailListFields record;
-        for (std::size_t f = 0; f < kMailListFieldCount; ++f)
-            record[f] = std::string(file.Field(static_cast<MailListField>(f)));
-        records.push_back(record);
-    }
+    const std::vector<MailListFields> records = testing::ReadAllRecords(file);
     const std::vector<MailListFields> expected = {
         first, second, {"x@y.com", "z@y.com", "", "", "say ", "hi\"\"", "body"}, {"att"}, second};
     EXPECT_EQ(records, expected);
