@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/registry.h"
+#include "tests/mail/settings_store_view.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
 
@@ -54,15 +54,7 @@ TEST(LibraryUnload, AfterSendingMailTheLibraryStaysLoadedUntilTheProgramEnds) {
     EXPECT_EQ(findings["mapped_after_close"], "1");
     EXPECT_EQ(findings["stored_after_close"], "none");  // not yet: the unload waits for the end
     EXPECT_EQ(findings["server_after_reload"], "127.0.0.1:587");
-    test_support::EnvironmentOverride here(home.Environment());
-    const auto key = platform::registry::OpenKey(platform::registry::Root::CurrentUser,
-                                                 "SOFTWARE\\Ombrisoft\\Kestrom");
-    ASSERT_TRUE(key);
-    char data[64] = {};
-    uint32_t size = sizeof data;
-    ASSERT_EQ(key->QueryValue("RemoteServer", nullptr, data, &size),
-              platform::registry::ERROR_SUCCESS);
-    EXPECT_STREQ(data, "127.0.0.1");
+    EXPECT_EQ(settings_view::StoredValues(home)["RemoteServer"], settings_view::Sz("127.0.0.1"));
 }
 
 // A close watcher runs the library's code too: once one was started, the library stays loaded until
@@ -78,15 +70,8 @@ TEST(LibraryUnload, AfterACloseWatcherTheLibraryStaysLoadedUntilTheProgramEnds) 
     EXPECT_EQ(findings["mapped_after_close"], "1");
     EXPECT_EQ(findings["stored_after_close"], "none");
     EXPECT_EQ(findings["server_after_reload"], "smtp.watched.example:587");
-    test_support::EnvironmentOverride here(home.Environment());
-    const auto key = platform::registry::OpenKey(platform::registry::Root::CurrentUser,
-                                                 "SOFTWARE\\Ombrisoft\\Kestrom");
-    ASSERT_TRUE(key);
-    char data[64] = {};
-    uint32_t size = sizeof data;
-    ASSERT_EQ(key->QueryValue("RemoteServer", nullptr, data, &size),
-              platform::registry::ERROR_SUCCESS);
-    EXPECT_STREQ(data, "smtp.watched.example");
+    EXPECT_EQ(settings_view::StoredValues(home)["RemoteServer"],
+              settings_view::Sz("smtp.watched.example"));
 }
 
 // What another program can bind to: the KS functions only. No internal function, no test hook and
