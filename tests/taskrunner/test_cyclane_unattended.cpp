@@ -15,6 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The environments in which a program started by cron or a systemd timer, or in a session whose
+// display is gone, finds no display: what is named alone is unset.
+struct NoDisplayCase {
+    const char* name;
+    std::vector<std::string> environment;
+};
+const NoDisplayCase kNoDisplayCases[] = {
+    {"no display at all", {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}},
+    {"a display that cannot be reached", {"QT_QPA_PLATFORM", "DISPLAY=:197", "WAYLAND_DISPLAY"}},
+};
+
 class CyclaneUnattended : public CyclaneFixture {
 protected:
     // One invoice with its attachment from Temp, one reminder.
@@ -35,18 +46,10 @@ protected:
 // Started by cron or a systemd timer, Cyclane has no display; nor has a session whose display is
 // gone. It draws offscreen and does its whole job.
 TEST_F(CyclaneUnattended, WithoutADisplayItDrawsOffscreenAndDoesItsWholeJob) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> environment;
-    } cases[] = {
-        {"no display at all", {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}},
-        {"a display that cannot be reached",
-         {"QT_QPA_PLATFORM", "DISPLAY=:197", "WAYLAND_DISPLAY"}},
-    };
     StoreMailSettings(/*error_display=*/false);
     AddCustomers(2);
     size_t received = 0;
-    for (const Case& c : cases) {
+    for (const NoDisplayCase& c : kNoDisplayCases) {
         SCOPED_TRACE(c.name);
         PrepareOneInvoiceAndOneReminder();
         fs::remove(Home().ConfigHome() + "/Cyclane.INI");
@@ -66,18 +69,10 @@ TEST_F(CyclaneUnattended, WithoutADisplayItDrawsOffscreenAndDoesItsWholeJob) {
 // ever answer a box: a failing mail's box goes to standard error and takes its default button, the
 // other mails are sent, Temp is emptied and the run ends with its normal status.
 TEST_F(CyclaneUnattended, WithoutADisplayAnErrorBoxGoesToStandardErrorAndTheRunEnds) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> environment;
-    } cases[] = {
-        {"no display at all", {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}},
-        {"a display that cannot be reached",
-         {"QT_QPA_PLATFORM", "DISPLAY=:197", "WAYLAND_DISPLAY"}},
-    };
     StoreMailSettings(/*error_display=*/true);
     AddCustomers(1);
     size_t received = 0;
-    for (const Case& c : cases) {
+    for (const NoDisplayCase& c : kNoDisplayCases) {
         SCOPED_TRACE(c.name);
         fs::remove(SentLogPath());
         const std::string invoice = WriteTempFile("INV1001.txt", "Invoice 1001\r\n");
