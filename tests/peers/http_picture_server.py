@@ -12,10 +12,10 @@ Stop it with SIGTERM; it also ends when its parent does.
 
 import argparse
 import http.server
-import os
 import sys
-import threading
 import time
+
+from loopback_peer import announce_port
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -46,13 +46,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass  # the client went away
 
 
-def end_with_parent(parent):
-    # A test that dies before it can stop its server must not leave the server holding its port.
-    while os.getppid() == parent:
-        time.sleep(0.5)
-    os._exit(0)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--mode", choices=("drip", "flood", "huge"), required=True)
@@ -61,11 +54,7 @@ def main():
     Handler.mode = args.mode
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    threading.Thread(target=end_with_parent, args=(os.getppid(),), daemon=True).start()
-    temporary = args.ready_file + ".tmp"
-    with open(temporary, "w") as f:
-        f.write(str(server.server_address[1]))
-    os.replace(temporary, args.ready_file)
+    announce_port(args.ready_file, server.server_address[1])
     server.serve_forever()
     return 0
 

@@ -17,11 +17,11 @@ Stop it with SIGTERM; it also ends when its parent does.
 """
 
 import argparse
-import os
 import socket
 import sys
-import threading
 import time
+
+from loopback_peer import announce_port
 
 REPLIES = {
     "EHLO": b"250-scripted\r\n250-AUTH LOGIN PLAIN\r\n250 OK\r\n",
@@ -106,13 +106,6 @@ def serve(listener, args):
             connection.close()
 
 
-def end_with_parent(parent):
-    # A test that dies before it can stop its server must not leave the server holding its port.
-    while os.getppid() == parent:
-        time.sleep(0.5)
-    os._exit(0)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ready-file", required=True)
@@ -125,11 +118,7 @@ def main():
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
-    threading.Thread(target=end_with_parent, args=(os.getppid(),), daemon=True).start()
-    temporary = args.ready_file + ".tmp"
-    with open(temporary, "w") as f:
-        f.write(str(listener.getsockname()[1]))
-    os.replace(temporary, args.ready_file)
+    announce_port(args.ready_file, listener.getsockname()[1])
     serve(listener, args)
     return 0
 
