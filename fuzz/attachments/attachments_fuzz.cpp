@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/support/loaded_input.h"
 #include "mail/mailbox/attachments.h"
 #include "mail/mailbox/message_file.h"
 #include "mail/state/loaded_message.h"
@@ -106,21 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     kestrom::LoadedMessage from_server;
-    for (size_t at = 0; at <= input.size();) {
-        const size_t lf = input.find('\n', at);
-        from_server.AppendMessageLine(
-            input.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at));
-        if (lf == std::string_view::npos) break;
-        at = lf + 1;
-    }
+    fuzz_support::LoadAsServerLines(input, from_server);
     Check(from_server);
 
     kestrom::LoadedMessage from_file;
-    for (const std::string_view line : kestrom::MessageFileLines(input)) {
-        from_file.message_lines.Append(line);
-        if (line.substr(0, 2) == "--")
-            from_file.part_starts.Append(from_file.message_lines.Count());
-    }
+    fuzz_support::LoadAsFileLines(kestrom::MessageFileLines(input), from_file);
     Check(from_file);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/support/loaded_input.h"
 #include "mail/mailbox/body_text.h"
 #include "mail/mailbox/message_file.h"
 #include "mail/state/loaded_message.h"
@@ -51,25 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     kestrom::LoadedMessage from_server;
-    for (size_t at = 0; at <= input.size();) {
-        const size_t lf = input.find('\n', at);
-        from_server.AppendMessageLine(
-            input.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at));
-        if (lf == std::string_view::npos) break;
-        at = lf + 1;
-    }
+    fuzz_support::LoadAsServerLines(input, from_server);
     Check(from_server);
 
     const std::vector<std::string_view> lines = kestrom::MessageFileLines(input);
     kestrom::LoadedMessage from_file;
-    std::string written;
-    for (const std::string_view line : lines) {
-        from_file.message_lines.Append(line);
-        if (line.substr(0, 2) == "--")
-            from_file.part_starts.Append(from_file.message_lines.Count());
-        written.append(line).append("\r\n");
-    }
+    fuzz_support::LoadAsFileLines(lines, from_file);
     Check(from_file);
+    std::string written;
+    for (const std::string_view line : lines) written.append(line).append("\r\n");
     if (kestrom::MessageFileLines(written) != lines) Fail("written lines read back differently");
     return 0;
 }
