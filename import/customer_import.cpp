@@ -296,6 +296,18 @@ void SetImportedCustomer(const ImportFields& fields, int32_t number, tables::Dat
     CUS.EMAIL = fields[FieldEmail];
 }
 
+namespace {
+
+// Copies the import file over the working copy and opens that for reading: where that stopped and
+// why, or ImportStop::None.
+ImportStop PrepareWorkingCopy(std::string* why) {
+    if (!CopyImportFile(kImportFile, kWorkingCopy, why)) return ImportStop::ImportFile;
+    if (!OpenWorkingCopy(why)) return ImportStop::WorkingCopy;
+    return ImportStop::None;
+}
+
+}  // namespace
+
 ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>& show_count) {
     ImportResult result;
     show_count(0);
@@ -319,13 +331,8 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
     std::string why;
     result.backed_up = BackupTableFile(CUSTOMER.FullPath(), kCustomerBackup, kBackupWait, &why);
 
-    if (!CopyImportFile(kImportFile, kWorkingCopy, &why)) {
-        result.stop = ImportStop::ImportFile;
-        result.reason = why;
-        return result;
-    }
-    if (!OpenWorkingCopy(&why)) {
-        result.stop = ImportStop::WorkingCopy;
+    result.stop = PrepareWorkingCopy(&why);
+    if (result.stop != ImportStop::None) {
         result.reason = why;
         return result;
     }
@@ -373,13 +380,8 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
 TrialResult TrialImport(char delimiter) {
     TrialResult result;
     std::string why;
-    if (!CopyImportFile(kImportFile, kWorkingCopy, &why)) {
-        result.stop = ImportStop::ImportFile;
-        result.reason = why;
-        return result;
-    }
-    if (!OpenWorkingCopy(&why)) {
-        result.stop = ImportStop::WorkingCopy;
+    result.stop = PrepareWorkingCopy(&why);
+    if (result.stop != ImportStop::None) {
         result.reason = why;
         return result;
     }

@@ -17,6 +17,10 @@ void testimport();
 void browsecust();
 void updcus();
 
+// The whole program: the start-up with "Loadmere.INI" and the program's tables, then Main on its
+// first thread. The program's exit status.
+int RunLoadmere();
+
 namespace loadmere {
 
 // Stack size of every thread the program starts.

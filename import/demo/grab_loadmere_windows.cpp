@@ -24,7 +24,6 @@
 #include "framework/window/automation.h"
 #include "framework/window/gui_thread.h"
 #include "import/procedures.h"
-#include "startup/program_startup.h"
 
 namespace {
 
@@ -108,12 +107,7 @@ int main(int argc, char** argv) {
     if (argc != 5) return 2;
     bool grabbed = false;
     std::thread user([&] { grabbed = User(argv[1], argv[2], argv[3], argv[4]); });
-    startup::RunProgram(
-        "Loadmere.INI",
-        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
-         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL,
-         DictionaryTable::DOS},
-        Main);
+    RunLoadmere();
     user.join();
     std::printf(grabbed ? "saved %s, %s, %s and %s\n" : "no pictures (%s, %s, %s, %s)\n", argv[1],
                 argv[2], argv[3], argv[4]);

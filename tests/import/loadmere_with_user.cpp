@@ -548,12 +548,7 @@ void User(const std::string& scenario, const std::string& argument) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     std::thread user(User, std::string(argv[1]), std::string(argc > 2 ? argv[2] : ""));
-    const int status = startup::RunProgram(
-        "Loadmere.INI",
-        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
-         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL,
-         DictionaryTable::DOS},
-        Main);
+    const int status = RunLoadmere();
     user.join();
     std::fflush(stdout);
     return status;
