@@ -7,14 +7,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 picture=${1:-docs/dispatra-window.png}
 
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target grab_setup_window dispatra_demo_settings
+source scripts/demo-home.sh
+build_demo_targets grab_setup_window dispatra_demo_settings
 
-demo=$(mktemp -d /tmp/dispatra-grab-XXXXXX)
+make_demo_home dispatra-grab
 trap 'rm -rf "$demo"' EXIT
-export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_RUNTIME_DIR="$demo/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$demo/work"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$demo/work"
 build/bin/dispatra_demo_settings 587 "$demo/sent.log"
 (cd "$demo/work" && bash "$root/scripts/on-xvfb.sh" "$root/build/bin/grab_setup_window" "$root/$picture")

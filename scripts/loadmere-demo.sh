@@ -7,15 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target Loadmere loadmere_demo_prepare
+source scripts/demo-home.sh
+build_demo_targets Loadmere loadmere_demo_prepare
 
 [ -n "${DISPLAY:-}" ] || { echo "Loadmere needs a display: set DISPLAY (or run under xvfb-run)" >&2; exit 1; }
-demo=$(mktemp -d /tmp/loadmere-demo-XXXXXX)
-export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_RUNTIME_DIR="$demo/runtime"
-mkdir -p "$XDG_CONFIG_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_demo_home loadmere-demo
 build/bin/loadmere_demo_prepare "$demo/work"
 echo "Starting Loadmere in $demo/work"
 (cd "$demo/work" && "$root/build/bin/Loadmere")

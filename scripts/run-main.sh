@@ -9,16 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target Cyclane cyclane_demo_prepare
+source scripts/demo-home.sh
+build_demo_targets Cyclane cyclane_demo_prepare
 
-demo=$(mktemp -d /tmp/cyclane-demo-XXXXXX)
+make_demo_home cyclane-demo
 source scripts/demo-mail-server.sh
-
-export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_RUNTIME_DIR="$demo/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$demo/received"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$demo/received"
 
 start_demo_mail_server "$demo/received" "$demo/port"
 port=$demo_port

@@ -16,15 +16,12 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target Dispatra dispatra_demo_settings
+source scripts/demo-home.sh
+build_demo_targets Dispatra dispatra_demo_settings
 
-demo=$(mktemp -d /tmp/dispatra-demo-XXXXXX)
+make_demo_home dispatra-demo
 source scripts/demo-mail-server.sh
-export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_RUNTIME_DIR="$demo/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$demo/received" "$demo/work"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$demo/received" "$demo/work"
 
 start_demo_mail_server "$demo/received" "$demo/port"
 build/bin/dispatra_demo_settings "$demo_port" "$demo/sent.log"
