@@ -106,12 +106,6 @@ void Check(const kestrom::LoadedMessage& message) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    kestrom::LoadedMessage from_server;
-    fuzz_support::LoadAsServerLines(input, from_server);
-    Check(from_server);
-
-    kestrom::LoadedMessage from_file;
-    fuzz_support::LoadAsFileLines(kestrom::MessageFileLines(input), from_file);
-    Check(from_file);
+    fuzz_support::CheckBothLoads(input, Check);
     return 0;
 }

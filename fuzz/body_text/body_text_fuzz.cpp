@@ -51,14 +51,9 @@ void Check(const kestrom::LoadedMessage& message) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    kestrom::LoadedMessage from_server;
-    fuzz_support::LoadAsServerLines(input, from_server);
-    Check(from_server);
+    fuzz_support::CheckBothLoads(input, Check);
 
     const std::vector<std::string_view> lines = kestrom::MessageFileLines(input);
-    kestrom::LoadedMessage from_file;
-    fuzz_support::LoadAsFileLines(lines, from_file);
-    Check(from_file);
     std::string written;
     for (const std::string_view line : lines) written.append(line).append("\r\n");
     if (kestrom::MessageFileLines(written) != lines) Fail("written lines read back differently");

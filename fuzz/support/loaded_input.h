@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/mailbox/message_file.h"
 #include "mail/state/loaded_message.h"
 
 namespace fuzz_support {
@@ -28,6 +29,18 @@ inline void LoadAsFileLines(const std::vector<std::string_view>& lines,
         message.message_lines.Append(line);
         if (line.substr(0, 2) == "--") message.part_starts.Append(message.message_lines.Count());
     }
+}
+
+// Loads the input both ways, each into a message of its own, and hands each to `check`.
+template <typename Check>
+void CheckBothLoads(std::string_view input, Check check) {
+    kestrom::LoadedMessage from_server;
+    LoadAsServerLines(input, from_server);
+    check(from_server);
+
+    kestrom::LoadedMessage from_file;
+    LoadAsFileLines(kestrom::MessageFileLines(input), from_file);
+    check(from_file);
 }
 
 }  // namespace fuzz_support
