@@ -1,6 +1,7 @@
 #include "mail/mailbox/body_text.h"
 
 #include "mail/mailbox/mime_rules.h"
+#include "mail/text/replace_all.h"
 #include "mail/text/text_conversion.h"
 
 namespace kestrom {
@@ -10,23 +11,6 @@ constexpr std::string_view kBase64Encoding = "content-transfer-encoding: base64"
 
 std::string_view KindPrefix(BodyKind kind) {
     return kind == BodyKind::PlainText ? "content-type: text/plain" : "content-type: text/html";
-}
-
-// Every `from` in `text` becomes `to`, left to right; the replaced text is not looked at again.
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    size_t at = text.find(from);
-    if (at == std::string::npos) return text;
-    std::string result;
-    result.reserve(text.size());
-    size_t done = 0;
-    while (at != std::string::npos) {
-        result.append(text, done, at - done);
-        result.append(to);
-        done = at + from.size();
-        at = text.find(from, done);
-    }
-    result.append(text, done, std::string::npos);
-    return result;
 }
 
 // The result text: decoded lines appended, each up to its first zero byte, the whole at most
@@ -102,8 +86,8 @@ std::string BodyOfWholeMessage(const LineStore& lines, BodyKind kind) {
 
 std::string DecodeMimeText(std::string_view line, bool utf8_mark) {
     std::string text = utf8_mark ? Utf8ToAnsi(line) : std::string(line);
-    text = ReplaceAll(std::move(text), "&nbsp", " ");
-    text = ReplaceAll(std::move(text), "&amp", "&");
+    ReplaceAll(text, "&nbsp", " ");
+    ReplaceAll(text, "&amp", "&");
     if (!text.empty() && text.back() == '=') {
         text.pop_back();
     } else {

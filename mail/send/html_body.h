@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/text/replace_all.h"
+
 namespace kestrom {
 
 // The phrase that turns the mail's attachments into pictures shown in the body.
@@ -83,9 +85,5 @@ enum class EmbedResult {
 // grows with the length of the body and the number of its tags, not with their product.
 EmbedResult EmbedLinkedPictures(std::string& body, std::string_view base_folder,
                                 const PictureHooks& hooks);
-
-// Replaces every occurrence of `from` in `text` by `to`, scanning left to right without looking
-// at replaced text again. Returns the count of replacements.
-size_t ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 
 }  // namespace kestrom
