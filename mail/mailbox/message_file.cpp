@@ -1,5 +1,7 @@
 #include "mail/mailbox/message_file.h"
 
+#include <utility>
+
 #include "mail/state/loaded_message.h"
 #include "platform/exclusive_file.h"
 
@@ -16,6 +18,24 @@ std::optional<std::string> ReadMessageFile(const std::string& path) {
     std::string bytes;
     if (!file.ReadAll(bytes)) return std::nullopt;
     return bytes;
+}
+
+// A message file read for an import: its bytes and its lines, views into them (so it is filled
+// where it stands and never copied).
+struct ImportFile {
+    std::string bytes;
+    std::vector<std::string_view> lines;
+};
+
+// Reads `path` for an import: 0, or the import functions' -1 (empty path), -2 (cannot be opened)
+// or -3 (no line).
+int32_t ReadImportFile(const std::string& path, ImportFile& file) {
+    if (path.empty()) return -1;
+    std::optional<std::string> bytes = ReadMessageFile(path);
+    if (!bytes) return -2;
+    file.bytes = std::move(*bytes);
+    file.lines = MessageFileLines(file.bytes);
+    return file.lines.empty() ? -3 : 0;
 }
 
 void StoreHeaderLines(const std::vector<std::string_view>& lines, LineStore& header_lines) {
@@ -66,21 +86,16 @@ int32_t ExportMessage(const LineStore& message_lines, const std::string& path) {
 }
 
 int32_t ImportMessageHeader(const std::string& path, LoadedMessage& message) {
-    if (path.empty()) return -1;
-    const std::optional<std::string> bytes = ReadMessageFile(path);
-    if (!bytes) return -2;
-    const std::vector<std::string_view> lines = MessageFileLines(*bytes);
-    if (lines.empty()) return -3;
-    StoreHeaderLines(lines, message.header_lines);
+    ImportFile file;
+    if (const int32_t result = ReadImportFile(path, file); result != 0) return result;
+    StoreHeaderLines(file.lines, message.header_lines);
     return 0;
 }
 
 int32_t ImportMessage(const std::string& path, LoadedMessage& message) {
-    if (path.empty()) return -1;
-    const std::optional<std::string> bytes = ReadMessageFile(path);
-    if (!bytes) return -2;
-    const std::vector<std::string_view> lines = MessageFileLines(*bytes);
-    if (lines.empty()) return -3;
+    ImportFile file;
+    if (const int32_t result = ReadImportFile(path, file); result != 0) return result;
+    const std::vector<std::string_view>& lines = file.lines;
     message.ClearMessage();
     StoreHeaderLines(lines, message.header_lines);
     message.message_lines.ReserveLines(static_cast<int32_t>(lines.size()));
