@@ -74,6 +74,16 @@ std::vector<std::string> DispatraFixture::Environment() const {
     return environment;
 }
 
+test_support::ChildOptions DispatraFixture::ProgramOptions(
+    const std::vector<std::string>& environment, int timeout_ms) const {
+    test_support::ChildOptions options;
+    options.environment = Environment();
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    options.working_folder = work_.Path();
+    options.timeout_ms = timeout_ms;
+    return options;
+}
+
 void DispatraFixture::StoreSetting(const std::string& name, const std::string& text) {
     settings_view::StoreText(home_, name, text);
 }
@@ -101,11 +111,7 @@ Line DispatraFixture::LibraryGet(const std::string& getter) const {
 
 UserRun DispatraFixture::RunWithUser(const std::vector<Step>& steps,
                                      const std::vector<std::string>& environment) {
-    test_support::ChildOptions options;
-    options.environment = Environment();
-    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    options.working_folder = work_.Path();
-    options.timeout_ms = 90000;
+    test_support::ChildOptions options = ProgramOptions(environment, 90000);
     for (const Step& step : steps) {
         std::string line;
         for (const std::string& field : step) line += (line.empty() ? "" : "\t") + field;
@@ -120,12 +126,7 @@ UserRun DispatraFixture::RunWithUser(const std::vector<Step>& steps,
 
 test_support::ChildResult DispatraFixture::RunProgram(const std::string& program,
                                                       const std::vector<std::string>& environment) {
-    test_support::ChildOptions options;
-    options.environment = Environment();
-    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
-    options.working_folder = work_.Path();
-    options.timeout_ms = 60000;
-    return test_support::RunChild({program}, options);
+    return test_support::RunChild({program}, ProgramOptions(environment, 60000));
 }
 
 std::optional<std::string> DispatraFixture::IniEntry(const std::string& section,

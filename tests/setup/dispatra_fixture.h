@@ -68,6 +68,9 @@ protected:
 
 private:
     std::vector<std::string> Environment() const;
+    // A program run in the work folder with Environment() and `environment` added.
+    test_support::ChildOptions ProgramOptions(const std::vector<std::string>& environment,
+                                              int timeout_ms) const;
 
     test_support::TempHome home_;
     test_support::TempFolder work_{"dispatra-work"};
