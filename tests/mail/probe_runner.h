@@ -40,8 +40,7 @@ inline ProbeRun RunProbe(const test_support::TempHome& home, const std::vector<s
 inline Lines RunProbeOk(const test_support::TempHome& home, const std::vector<std::string>& commands,
                         std::vector<std::string> environment = {}) {
     ProbeRun run = RunProbe(home, commands, std::move(environment));
-    EXPECT_TRUE(run.child.Succeeded()) << "exit " << run.child.exit_code << " signal "
-                                       << run.child.signal << "\n" << run.child.err;
+    EXPECT_TRUE(run.child.Succeeded()) << run.child.Report();
     return run.lines;
 }
 

@@ -71,6 +71,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const posix_spawn_file_actions
 
 }  // namespace
 
+std::string ChildResult::Report() const {
+    return "exit " + std::to_string(exit_code) + " signal " + std::to_string(signal) +
+           (timed_out ? " (timed out, killed)" : "") + "\n" + out + err;
+}
+
 ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
     ChildResult result;
     if (argv.empty()) return result;

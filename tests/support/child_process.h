@@ -41,6 +41,9 @@ struct ChildResult {
     std::string err;
 
     bool Succeeded() const { return started && !timed_out && exit_code == 0; }
+    // How it ended and what it wrote, for a failed check's message:
+    // "exit <code> signal <signal>[ (timed out, killed)]" and a line break, then out and err.
+    std::string Report() const;
 };
 
 ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options = {});

@@ -26,8 +26,7 @@ TEST_F(CyclaneErrorBox, AFailingMailHoldsTheRunUntilItsBoxIsAnswered) {
     });
 
     const auto run = RunProgram(CyclaneWithUserPath(), {Server().Folder() + "/mail", "1"});
-    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n"
-                                 << run.out << run.err;
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
     auto findings = UserFindings(run.out);
     ASSERT_EQ(run.out.find("boxes missing"), std::string::npos) << run.out;
 

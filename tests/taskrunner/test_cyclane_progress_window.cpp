@@ -67,7 +67,7 @@ TEST_F(CyclaneProgressWindow, EveryControlShowsWhatItsDefinitionGives) {
         {{.recipient = "", .subject = "Invoice 1003", .body = "fails: its box holds the run"}});
 
     const auto run = RunProgram(CyclaneWithUserPath(), {Server().Folder() + "/mail", "1"});
-    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << "\n" << run.out << run.err;
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
     auto findings = UserFindings(run.out);
     ASSERT_EQ(run.out.find("boxes missing"), std::string::npos) << run.out;
 

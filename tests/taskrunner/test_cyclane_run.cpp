@@ -39,7 +39,7 @@ TEST_F(CyclaneRun, SendsBothListsAndEmptiesTempOnlyAfterTheLastMail) {
     const std::string customers_before = TableDigest("CUSTOMER.TPS");
 
     const auto run = RunProgram(CyclanePath());
-    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n" << run.err;
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
 
     // Every accepted mail with a recipient arrived, each with its attachment from Temp.
     const auto mails = Server().WaitForMessages(2);
@@ -88,7 +88,7 @@ TEST_F(CyclaneRun, WithoutListsOrCustomersItOnlyEmptiesTempAndEnds) {
 
     // An empty customer table ends the pass at once: nobody has to answer anything.
     const auto run = RunProgram(CyclanePath());
-    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n" << run.err;
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
 
     EXPECT_EQ(TempFiles(), std::vector<std::string>{"kept"});  // folders are not files
     EXPECT_TRUE(Server().Messages().empty());

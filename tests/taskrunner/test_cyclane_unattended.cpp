@@ -56,8 +56,7 @@ TEST_F(CyclaneUnattended, WithoutADisplayItDrawsOffscreenAndDoesItsWholeJob) {
 
         const auto run = RunProgram(CyclanePath(), {}, c.environment);
 
-        ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n"
-                                     << run.err;
+        ASSERT_TRUE(run.Succeeded()) << run.Report();
         received += 2;
         EXPECT_EQ(Server().WaitForMessages(received).size(), received);
         EXPECT_TRUE(TempFiles().empty());
@@ -91,9 +90,7 @@ TEST_F(CyclaneUnattended, WithoutADisplayAnErrorBoxGoesToStandardErrorAndTheRunE
 
         const auto run = RunProgram(CyclanePath(), {}, c.environment);
 
-        ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal
-                                     << (run.timed_out ? " (held, killed)" : "") << "\n"
-                                     << run.err;
+        ASSERT_TRUE(run.Succeeded()) << run.Report();
         EXPECT_NE(run.err.find("[eMail Error Encountered] Invalid e-mail address: Talbot\n"),
                   std::string::npos)
             << run.err;
@@ -132,7 +129,7 @@ TEST_F(CyclaneUnattended, ASecondRunInTheSameFolderEndsAtOnceAndSendsNothing) {
     const auto run =
         RunProgram(CyclaneWithUserPath(), {Server().Folder() + "/mail", "1", CyclanePath()});
 
-    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << "\n" << run.out << run.err;
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
     auto findings = UserFindings(run.out);
     ASSERT_EQ(run.out.find("boxes missing"), std::string::npos) << run.out;
     EXPECT_EQ(findings["1 second_run_exit"], "2");

@@ -30,8 +30,7 @@ TEST(LibraryUnload, AProgramThatUnloadsTheLibraryHasItsSettingsStoredAtTheUnload
     const auto run =
         test_support::RunChild({KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "smtp.unloaded.example"},
                                {.environment = home.Environment(), .timeout_ms = 30000});
-    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n"
-                                 << run.err;
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
     auto findings = Findings(run.out);
     EXPECT_EQ(findings["mapped_while_open"], "1");
     EXPECT_EQ(findings["mapped_after_close"], "0") << "dlclose left the library loaded";
@@ -48,8 +47,7 @@ TEST(LibraryUnload, AfterSendingMailTheLibraryStaysLoadedUntilTheProgramEnds) {
     const auto run =
         test_support::RunChild({KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "127.0.0.1", "send"},
                                {.environment = home.Environment(), .timeout_ms = 60000});
-    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n"
-                                 << run.err;
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
     auto findings = Findings(run.out);
     EXPECT_EQ(findings["mapped_after_close"], "1");
     EXPECT_EQ(findings["stored_after_close"], "none");  // not yet: the unload waits for the end
@@ -64,8 +62,7 @@ TEST(LibraryUnload, AfterACloseWatcherTheLibraryStaysLoadedUntilTheProgramEnds) 
     const auto run =
         test_support::RunChild({KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "smtp.watched.example", "watch"},
                                {.environment = home.Environment(), .timeout_ms = 30000});
-    ASSERT_TRUE(run.Succeeded()) << "exit " << run.exit_code << " signal " << run.signal << "\n"
-                                 << run.err;
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
     auto findings = Findings(run.out);
     EXPECT_EQ(findings["mapped_after_close"], "1");
     EXPECT_EQ(findings["stored_after_close"], "none");
