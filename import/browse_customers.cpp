@@ -224,11 +224,13 @@ uint8_t ThisWindow::INIT() {
     BRW1_Sort4_Locator.INIT(Use(CUS.LNAME));
     BRW1.ADDLOCATOR(BRW1_Sort4_Locator);
     BRW1.ADDSORTORDER(BRW1_Sort0_StepClass, CUS_Keycusnum);
-    BRW1_Sort0_Locator.INIT(Use(CUS.CUSNUM));
+    BRW1_Sort0_Locator.INIT(UseNumberField([] { return CUS.CUSNUM; },
+                                           [](double v) { CUS.CUSNUM = static_cast<int32_t>(v); }));
     BRW1.ADDLOCATOR(BRW1_Sort0_Locator);
     // The tab "Cutomer #" is chosen when the window opens: its order is the one read first.
     BRW1.SETSORTONLY(order_of_tab_[0]);
-    BRW1.ADDFIELD(Use(CUS.CUSNUM));
+    BRW1.ADDFIELD(UseNumberField([] { return CUS.CUSNUM; },
+                                 [](double v) { CUS.CUSNUM = static_cast<int32_t>(v); }));
     BRW1.ADDFIELD(Use(CUS.COMPANY));
     BRW1.ADDFIELD(Use(CUS.FNAME));
     BRW1.ADDFIELD(Use(CUS.LNAME));

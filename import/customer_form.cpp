@@ -156,7 +156,11 @@ constexpr ControlDef kControls[] = {
      .w = 29,
      .h = 10,
      .picture = "N-3",
-     .use = [] { return Use(CUS.WARNING); },
+     .use =
+         [] {
+             return UseNumberField([] { return CUS.WARNING; },
+                                   [](double v) { CUS.WARNING = static_cast<int32_t>(v); });
+         },
      .parent = TAB1_CTL},
     {.feq = PROMPT_FIRST_CTL + 4,
      .kind = ControlKind::Prompt,
@@ -173,7 +177,8 @@ constexpr ControlDef kControls[] = {
      .w = 25,
      .h = 10,
      .picture = "n3",
-     .use = [] { return Use(CUS.RESEND); },
+     .use =
+         [] { return UseNumberField([] { return CUS.RESEND; }, [](double v) { CUS.RESEND = v; }); },
      .parent = TAB1_CTL},
     {.feq = PROMPT_FIRST_CTL + 5,
      .kind = ControlKind::Prompt,
@@ -190,7 +195,11 @@ constexpr ControlDef kControls[] = {
      .w = 25,
      .h = 10,
      .picture = "n4",
-     .use = [] { return Use(CUS.NETDATE); },
+     .use =
+         [] {
+             return UseNumberField([] { return CUS.NETDATE; },
+                                   [](double v) { CUS.NETDATE = static_cast<uint32_t>(v); });
+         },
      .parent = TAB1_CTL},
     {.feq = PROMPT_FIRST_CTL + 6,
      .kind = ControlKind::Prompt,
@@ -224,7 +233,11 @@ constexpr ControlDef kControls[] = {
      .w = 56,
      .h = 10,
      .picture = "n-14",
-     .use = [] { return Use(CUS.CUSNUM); },
+     .use =
+         [] {
+             return UseNumberField([] { return CUS.CUSNUM; },
+                                   [](double v) { CUS.CUSNUM = static_cast<int32_t>(v); });
+         },
      .parent = TAB1_CTL},
     {.feq = PROMPT_FIRST_CTL + 8,
      .kind = ControlKind::Prompt,

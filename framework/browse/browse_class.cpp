@@ -44,6 +44,9 @@ bool BROWSECLASS::SETSORT(int order) {
     if (order < 1 || order > static_cast<int>(orders_.size())) return false;
     if (order == current_ && filled_) return false;
     current_ = order;
+    // Before the window has opened (a sheet choosing its first tab as it is built) the order is
+    // only noted: the first page is read once, when the window opens.
+    if (!opened_) return true;
     ReadBounds();
     TOP();
     return true;
@@ -286,6 +289,7 @@ uint8_t BROWSECLASS::TAKEEVENT(WINDOWMANAGER&) {
     const int32_t field = FIELD();
     switch (EVENT()) {
     case EventCode::OpenWindow:
+        opened_ = true;
         ReadBounds();
         TOP();
         break;
@@ -374,6 +378,7 @@ std::vector<int32_t> BROWSECLASS::ALERTKEYS() const {
 void BROWSECLASS::KILL() {
     rows_.clear();
     filled_ = false;
+    opened_ = false;
 }
 
 }  // namespace framework

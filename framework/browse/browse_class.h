@@ -121,6 +121,7 @@ private:
     size_t selected_ = 0;  // index into rows_
     window::Value first_, last_;
     bool filled_ = false;
+    bool opened_ = false;
 };
 
 }  // namespace framework

@@ -107,12 +107,30 @@ int32_t BrowseList::Thumb() const {
 }
 
 int32_t BrowseList::PageRows() const {
-    int row_height = 0;
-    if (topLevelItemCount() > 0) row_height = visualItemRect(topLevelItem(0)).height();
-    if (row_height <= 0) row_height = fontMetrics().height() + 4;
-    // The viewport's height without a horizontal scroll bar, which the page may need later.
-    const int height = viewport()->height();
-    return std::max(1, height / row_height);
+    // From the widget's own size, not from its viewport, which Qt lays out later: the rows fit
+    // under the heading, above the horizontal scroll bar when the columns are wider than the list.
+    const QRect inner = contentsRect();
+    int columns = 0;
+    for (int c = 0; c < columnCount(); ++c) columns += columnWidth(c);
+    const int width = inner.width() - thumb_->sizeHint().width();
+    int height = inner.height() - header()->sizeHint().height();
+    if (columns > width) height -= horizontalScrollBar()->sizeHint().height();
+    return std::max(1, height / RowHeight());
+}
+
+int BrowseList::RowHeight() const {
+    if (row_height_ == 0) {
+        // One row measured once, as the list lays its rows out.
+        auto* self = const_cast<BrowseList*>(this);
+        const QSignalBlocker quiet(self);
+        auto* probe = new QTreeWidgetItem();
+        probe->setText(0, "Xg");
+        self->insertTopLevelItem(topLevelItemCount(), probe);
+        row_height_ = self->rowHeight(indexFromItem(probe));
+        delete probe;
+        if (row_height_ <= 0) row_height_ = fontMetrics().height() + 4;
+    }
+    return row_height_;
 }
 
 void BrowseList::DragThumb(int32_t percent) {

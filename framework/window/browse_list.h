@@ -43,12 +43,14 @@ protected:
 
 private:
     void PlaceThumb();
+    int RowHeight() const;
     // Raises `key` as an alert of the list when the owner made it one; false when it did not.
     bool RaiseKey(int32_t key);
 
     WindowWidget& window_;
     int32_t feq_;
     QScrollBar* thumb_;
+    mutable int row_height_ = 0;
 };
 
 }  // namespace window

@@ -12,9 +12,21 @@ template <size_t N>
 UseBinding Use(tables::String<N>& field) { return UseBinding::String(field.bytes, N); }
 template <size_t N>
 UseBinding Use(tables::CString<N>& field) { return UseBinding::CString(field.bytes, N); }
+// Numbers that are not fields of a packed record (program variables); a number field of a
+// record takes UseNumberField, since a reference to it may be misaligned.
 inline UseBinding Use(int32_t& field) { return UseLong(field); }
 inline UseBinding Use(uint32_t& field) { return UseULong(field); }
 inline UseBinding Use(double& field) { return UseReal(field); }
+
+// A number field of a packed record (CUS.WARNING), read and written by value through `get` and
+// `set`:
+//     UseNumberField([] { return CUS.WARNING; }, [](double v) { CUS.WARNING = v; })
+// The value set is cut to the field's type by `set`'s assignment.
+template <typename Get, typename Set>
+UseBinding UseNumberField(Get get, Set set) {
+    return UseCustom([get] { return Value::Number(static_cast<double>(get())); },
+                     [set](const Value& value) { set(value.AsNumber()); });
+}
 
 inline UseBinding Use(tables::Date& field) {
     return UseCustom(
