@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 
 #include <condition_variable>
 #include <map>
@@ -79,6 +82,21 @@ QMessageBox::Icon IconOf(uint32_t style) {
     }
 }
 
+// A box sizes itself to its text only, so a short text under a longer title ("Email Sent
+// Successfully" under "eMail Message") left the desktop too narrow a title bar and it cut the
+// title. The box is made at least as wide as its title in a bold face, the window's icon and its
+// title-bar buttons (room for six lines' height).
+void WidenForTitle(QMessageBox* box) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid) return;
+    QFont font = box->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(box->windowTitle()) + 6 * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void Deliver(const std::shared_ptr<Answer>& answer, int button) {
     {
         std::lock_guard lock(answer->mutex);
@@ -105,6 +123,7 @@ int QtMessageBoxProvider::Show(const std::string& text, const std::string& title
         QWidget* parent = parent_id ? WindowWidget::Find(parent_id) : nullptr;
         auto* box = new QMessageBox(IconOf(style), FromAnsi(title), FromAnsi(text), ButtonsOf(style), parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        WidenForTitle(box);
         box->setDefaultButton(QtButton(platform::DefaultAnswer(style)));
         box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         const int32_t id = g_next_box++;

@@ -1,6 +1,11 @@
 // Message boxes through the Qt provider: questions answered Yes and No, boxes of other threads,
-// and the answer when no GUI runs.
+// a title that the desktop's title bar has room for, and the answer when no GUI runs.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QMessageBox>
 
 #include <thread>
 
@@ -74,6 +79,38 @@ TEST_F(MessageBoxTest, BoxesOfTwoThreadsAreAnsweredInAnyOrder) {
         });
     EXPECT_EQ(first, platform::IDYES);
     EXPECT_EQ(second, platform::IDOK);
+}
+
+// The mail library's "Email Sent Successfully" under "eMail Message": sized to its text alone the
+// box left the title bar too narrow for the title beside the icon and the title-bar buttons, and
+// the desktop showed "eMail...sage".
+TEST_F(MessageBoxTest, AShortTextLeavesRoomForTheWholeTitle) {
+    int box_width = 0;
+    int needed = 0;
+    gui_test::RunProgram(
+        [&] { platform::MessageBox("Email Sent Successfully", "eMail Message", platform::MB_OK); },
+        [&] {
+            auto box = automation::WaitForMessageBox();
+            ASSERT_TRUE(box);
+            window::GuiCall([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    auto* shown = qobject_cast<QMessageBox*>(widget);
+                    if (!shown || !shown->isVisible()) continue;
+                    QFont bold = shown->font();
+                    bold.setBold(true);
+                    const QFontMetrics metrics(bold);
+                    // The title, the window's icon and three title-bar buttons with their margins,
+                    // beside the box's own margins.
+                    const QMargins margins = shown->layout()->contentsMargins();
+                    needed = metrics.horizontalAdvance(shown->windowTitle()) +
+                             6 * metrics.height() + margins.left() + margins.right();
+                    box_width = shown->width();
+                }
+            });
+            EXPECT_TRUE(automation::AnswerMessageBox(box->id, platform::IDOK));
+        });
+    ASSERT_GT(needed, 0);
+    EXPECT_GE(box_width, needed);
 }
 
 TEST_F(MessageBoxTest, WithoutARunningGuiTheDefaultButtonAnswers) {
