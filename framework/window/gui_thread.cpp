@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QTimer>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -63,6 +67,26 @@ char* g_argv[] = {g_app_name, nullptr};
 
 // Set when DrawOffscreenWithoutDisplay chose the platforms (none was chosen in QT_QPA_PLATFORM).
 std::atomic<bool> g_offscreen_without_display{false};
+
+// Started by cron, a systemd timer or through su, a program has no XDG_RUNTIME_DIR. Qt then uses
+// <temporary folder>/runtime-<user> but says so on standard error at every start, which a
+// scheduler mails to the user after each run. The program names that same folder itself, made
+// and kept private to the user as Qt would; a folder there of another owner is left to Qt's own
+// checks and warning.
+void NameRuntimeFolder() {
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return;
+    const uid_t user = ::geteuid();
+    const passwd* account = ::getpwuid(user);
+    const char* temporary = std::getenv("TMPDIR");
+    std::string folder = temporary && *temporary ? temporary : "/tmp";
+    folder += "/runtime-" + (account ? std::string(account->pw_name) : std::to_string(user));
+    ::mkdir(folder.c_str(), 0700);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user)
+        return;
+    if ((info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return;
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
 
 }  // namespace
 
@@ -136,6 +160,7 @@ void SetApplicationName(const std::string& name) {
 
 void EnsureGuiApplication() {
     if (QApplication::instance() != nullptr) return;
+    NameRuntimeFolder();
     // The application lives for the rest of the process: several runs of the GUI loop (one per
     // test) share it, and windows of threads that outlive a run never see it destroyed.
     new QApplication(g_argc, g_argv);

@@ -64,6 +64,34 @@ TEST_F(CyclaneUnattended, WithoutADisplayItDrawsOffscreenAndDoesItsWholeJob) {
     }
 }
 
+// A scheduler mails the user whatever a run writes to standard error. Started as cron starts it
+// (no display, no XDG_RUNTIME_DIR), a run that sends everything writes nothing there: the
+// runtime folder that Qt would name with a warning is named without one, private to the user.
+TEST_F(CyclaneUnattended, AScheduledRunThatSendsEverythingWritesNothingToStandardError) {
+    StoreMailSettings(/*error_display=*/false);
+    AddCustomers(2);
+    PrepareOneInvoiceAndOneReminder();
+    const std::string temporary = WorkFolder() + "/scratch";
+    fs::create_directory(temporary);
+
+    const auto run = RunProgram(CyclanePath(), {},
+                                {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                                 "TMPDIR=" + temporary});
+
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Server().WaitForMessages(2).size(), 2u);
+    EXPECT_TRUE(TempFiles().empty());
+    struct stat runtime {};
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator(temporary)) {
+        if (entry.path().filename().string().rfind("runtime-", 0) != 0) continue;
+        found = ::stat(entry.path().c_str(), &runtime) == 0;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(runtime.st_mode & 07777, 0700u);
+}
+
 // With the mail library's error boxes on (Dispatra stores them on) and no display, nobody could
 // ever answer a box: a failing mail's box goes to standard error and takes its default button, the
 // other mails are sent, Temp is emptied and the run ends with its normal status.
