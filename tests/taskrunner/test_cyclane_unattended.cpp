@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -74,9 +75,14 @@ TEST_F(CyclaneUnattended, AScheduledRunThatSendsEverythingWritesNothingToStandar
     const std::string temporary = WorkFolder() + "/scratch";
     fs::create_directory(temporary);
 
+    // A sanitizer build's leak checker would list its suppressions there at the end.
+    const char* leak_options = std::getenv("LSAN_OPTIONS");
+    const std::string quiet_leak_checker =
+        "LSAN_OPTIONS=" + std::string(leak_options ? leak_options : "") + ":print_suppressions=0";
+
     const auto run = RunProgram(CyclanePath(), {},
                                 {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
-                                 "TMPDIR=" + temporary});
+                                 "TMPDIR=" + temporary, quiet_leak_checker});
 
     ASSERT_TRUE(run.Succeeded()) << run.Report();
     EXPECT_EQ(run.err, "");
