@@ -1,12 +1,15 @@
 // Speed of Loadmere's customer browse with 1 000 000 customers, as the user meets it: the program
 // runs with its frame (Qt offscreen unless QT_QPA_PLATFORM says otherwise), and a user thread
 // opens the browse from the frame, changes the tab to each sort order and pages down and up 20
-// times in each, timing each step from the key press until the list shows the new page. Beside
-// each order: the sqlite3 tool reading the same pages (as many rows as the list shows, by the
-// same key, each page from the last row of the one before) on the same file in the same run.
+// times in each (fewer in a small table), timing each step from the key press until the list shows
+// the new page. Beside each order: the sqlite3 tool reading the same pages (as many rows as the
+// list shows, by the same key, each page from the last row of the one before) on the same file in
+// the same run.
 //
-//   bench_browse [folder]   (default: the build's bench-data/tables folder, whose table
-//                            bench_tables also uses; it is made there once and reused)
+//   bench_browse [customers]   (default 1000000: the build's bench-data/tables folder, whose
+//                               table bench_tables also uses; another number: a table of that
+//                               many in bench-data/browse-<number>, to see that the steps cost
+//                               the same; each is made once and reused)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -57,6 +60,8 @@ struct Times {
 };
 
 struct Found {
+    int customers = 0;
+    int pages = 0;  // pages down (and up) in each order: kPages, fewer in a small table
     int page_rows = 0;
     double open_median = 0, open_worst = 0;
     std::vector<Times> orders;
@@ -114,6 +119,7 @@ void User(Found* found) {
     const int32_t browse = OpenBrowse(frame, &ms);
     if (!browse) return;
     found->page_rows = static_cast<int>(PageOf(browse).size());
+    found->pages = std::max(1, std::min(kPages, found->customers / found->page_rows - 1));
     std::sort(opens.begin(), opens.end());
     found->open_median = opens[opens.size() / 2];
     found->open_worst = opens.back();
@@ -121,11 +127,11 @@ void User(Found* found) {
         Times t;
         t.tab.push_back(TimeStep(
             browse, [&] { automation::Type(browse, "?CURRENTTAB", std::to_string(order.tab)); }));
-        for (int i = 0; i < kPages; ++i) {
+        for (int i = 0; i < found->pages; ++i) {
             t.down.push_back(TimeStep(
                 browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_PAGE_DOWN); }));
         }
-        for (int i = 0; i < kPages; ++i) {
+        for (int i = 0; i < found->pages; ++i) {
             t.up.push_back(TimeStep(
                 browse, [&] { automation::SendKey(browse, "?BROWSE:1", window::KEY_PAGE_UP); }));
         }
@@ -137,9 +143,9 @@ void User(Found* found) {
     automation::Press(frame, "?EXIT");
 }
 
-// The tool's statements for the first page of an order and the kPages pages after it, each from
+// The tool's statements for the first page of an order and the pages after it, each from
 // the last row of the one before (the key value and the record's position).
-std::vector<std::string> ToolPages(const Order& order, int page_rows) {
+std::vector<std::string> ToolPages(const Order& order, int page_rows, int pages) {
     std::vector<std::string> statements;
     const std::string select = std::string("SELECT id, rec, m0, ") + order.column +
                                " FROM records WHERE " + order.column + " IS NOT NULL";
@@ -147,7 +153,7 @@ std::vector<std::string> ToolPages(const Order& order, int page_rows) {
         std::string(" ORDER BY ") + order.column + ", id LIMIT " + std::to_string(page_rows) + ";";
     statements.push_back(select + tail);
     CUSTOMER.Set(order.key);
-    for (int page = 0; page < kPages; ++page) {
+    for (int page = 0; page < pages; ++page) {
         for (int row = 0; row < page_rows; ++row) CUSTOMER.Next();
         const std::string value = bench::SqlLiteral(
             tables::RecordKeyValue(CUSTOMER_DEF, order.key.Def(), CUSTOMER.Record()));
@@ -170,7 +176,11 @@ Figures Summarise(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(BENCH_DATA_DIR) / "tables";
+    const int count = argc > 1 ? std::atoi(argv[1]) : bench::kCustomers;
+    if (count < 1) return 2;
+    const fs::path folder =
+        fs::path(BENCH_DATA_DIR) /
+        (count == bench::kCustomers ? std::string("tables") : "browse-" + std::to_string(count));
     fs::create_directories(folder);
     fs::current_path(folder);
     const fs::path table = fs::absolute("CUSTOMER.TPS");
@@ -178,7 +188,7 @@ int main(int argc, char** argv) {
     DCTINIT();
     if (RELATE_CUSTOMER->OPEN() != Level::Benign) return 1;
     std::mt19937 rng(12345);
-    if (!bench::MakeCustomers(rng)) return 1;
+    if (!bench::MakeCustomers(rng, count)) return 1;
     CUSTOMER.Set();
     const long long customers = CUSTOMER.Records();
     RELATE_CUSTOMER->CLOSE();
@@ -186,6 +196,7 @@ int main(int argc, char** argv) {
     std::printf("customers: %lld in %s\n", customers, table.c_str());
 
     Found found;
+    found.customers = static_cast<int>(customers);
     std::thread user(User, &found);
     startup::RunProgram(
         "Loadmere.INI",
@@ -206,7 +217,8 @@ int main(int argc, char** argv) {
         "opening the browse (press to first page shown): median %.1f ms, worst %.1f ms "
         "of %d\n\n",
         found.open_median, found.open_worst, kOpens);
-    std::printf("ms per step; %d pages down, then %d up, in each order\n", kPages, kPages);
+    std::printf("ms per step; %d pages down, then %d up, in each order\n", found.pages,
+                found.pages);
     std::printf("%-10s %8s %10s %10s %10s %10s %10s %7s\n", "order", "tab", "down med",
                 "down worst", "up med", "up worst", "sqlite3", "ratio");
     double slowest = 0;
@@ -214,7 +226,7 @@ int main(int argc, char** argv) {
         const Order& order = kOrders[i];
         const Times& t = found.orders[i];
         const Figures down = Summarise(t.down), up = Summarise(t.up);
-        const std::vector<std::string> pages = ToolPages(order, found.page_rows);
+        const std::vector<std::string> pages = ToolPages(order, found.page_rows, found.pages);
         const double tool =
             bench::ToolMs(table, [&](int) { return pages; }) / static_cast<double>(pages.size());
         slowest = std::max({slowest, t.tab[0], down.worst, up.worst});

@@ -30,15 +30,15 @@ void FillCustomer(std::mt19937& rng, int32_t number) {
     CUS.EMAIL = "c" + std::to_string(number) + "@example.com";
 }
 
-bool MakeCustomers(std::mt19937& rng) {
+bool MakeCustomers(std::mt19937& rng, int count) {
     CUSTOMER.Set();
-    if (CUSTOMER.Records() >= kCustomers) return true;
+    if (CUSTOMER.Records() >= count) return true;
     std::printf("making %d customers in one transaction (once; later runs reuse them) ...\n",
-                kCustomers);
+                count);
     const auto start = Clock::now();
     std::array<tables::File*, 1> files = {&CUSTOMER};
     if (!tables::Logout(60, files)) return false;
-    for (int32_t n = static_cast<int32_t>(CUSTOMER.Records()) + 1; n <= kCustomers; ++n) {
+    for (int32_t n = static_cast<int32_t>(CUSTOMER.Records()) + 1; n <= count; ++n) {
         FillCustomer(rng, n);
         if (!CUSTOMER.Add()) {
             std::printf("add failed: %s\n", tables::ErrorTextForDisplay().c_str());

@@ -13,7 +13,7 @@ inline constexpr int kCustomers = 1'000'000;
 // Fills the record buffer with customer `number` (random fields from `rng`).
 void FillCustomer(std::mt19937& rng, int32_t number);
 
-// Adds customers until the open CUSTOMER table holds kCustomers; false when that failed.
-bool MakeCustomers(std::mt19937& rng);
+// Adds customers until the open CUSTOMER table holds `count`; false when that failed.
+bool MakeCustomers(std::mt19937& rng, int count = kCustomers);
 
 }  // namespace bench
