@@ -446,9 +446,12 @@ int32_t WindowWidget::ListSelection(int32_t feq) {
 void WindowWidget::SetOwnerDisabled(bool disabled) { setEnabled(!disabled); }
 
 WindowPlacement WindowWidget::Placement() const {
+    // The place of the window's own area, without the frame the desktop draws around it: the
+    // frame is not known yet when a window that has just opened is put back in its place, so a
+    // place with the frame would move the window up and left by the frame at every start.
     WindowPlacement placement;
-    placement.x = x();
-    placement.y = y();
+    placement.x = geometry().x();
+    placement.y = geometry().y();
     placement.w = client_->width();
     placement.h = client_->height();
     placement.maximized = isMaximized();
@@ -479,7 +482,7 @@ void WindowWidget::ApplyPlacement(const WindowPlacement& placement, bool with_si
         showMinimized();
         return;
     }
-    move(placement.x, placement.y);
+    setGeometry(QRect(QPoint(placement.x, placement.y), size()));
     if (with_size && (def_.flags & RESIZABLE)) {
         const QSize extra = size() - client_->size();
         resize(placement.w + extra.width(), placement.h + extra.height());

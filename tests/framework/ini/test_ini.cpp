@@ -1,5 +1,14 @@
 // INI files: the profile format, and a window's place stored in one run and restored in the next.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/ini/ini_class.h"
 #include "framework/ini/profile_file.h"
@@ -155,6 +164,84 @@ TEST_F(IniPlacementTest, AMaximizedWindowKeepsItsRestoredSizeOnlyWhenResizable) 
                 EXPECT_FALSE(ini.TRYFETCH("Main", "Height"));
             }
         });
+    }
+}
+
+// A window manager on the test's X server for as long as the object lives (Debian's openbox),
+// ready once it has run its start-up command, which makes `ready_file`.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& ready_file) {
+        const std::string startup = "touch '" + ready_file + "'";
+        std::vector<std::string> arguments{"openbox", "--startup", startup};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(ready_file) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ready_ = std::filesystem::exists(ready_file);
+    }
+    ~WindowManager() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool Ready() const { return ready_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// On a desktop the window manager draws a frame (a title bar) around a window only after it has
+// opened, when the program has already put it back in its place. The place kept is the window's
+// own area, so a window opened where it was left and closed again keeps that place instead of
+// moving up by its title bar at every start (off the top of the screen after a few starts).
+TEST_F(IniPlacementTest, AWindowOpenedAndClosedUnderAWindowManagerKeepsItsPlace) {
+    std::optional<WindowManager> manager;
+    if (gui_test::OnRealDisplay()) {
+        manager.emplace(home.path() + "/window-manager-ready");
+        ASSERT_TRUE(manager->Ready())
+            << "openbox is needed on the X server (scripts/install-deps.sh)";
+    }
+    {
+        framework::INICLASS ini;
+        ini.INIT("Dispatra.INI");
+        ini.UPDATE("Main", "XPos", "200");
+        ini.UPDATE("Main", "YPos", "150");
+        ini.KILL();
+    }
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        gui_test::RunProgram([&] {
+            framework::INICLASS ini;
+            ini.INIT("Dispatra.INI");
+            Window window(kFixed);
+            window.OPEN();
+            ini.FETCH("Main", window);
+            if (manager) {
+                // Framed: the frame's corner (what Qt calls the window's place) leaves the area's.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (automation::WindowGeometry(window.Id()).y == 150 &&
+                       std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            ini.UPDATE("Main", window);
+            ini.KILL();
+        });
+        framework::INICLASS ini;
+        ini.INIT("Dispatra.INI");
+        EXPECT_EQ(ini.TRYFETCH("Main", "XPos").value_or("none"), "200");
+        EXPECT_EQ(ini.TRYFETCH("Main", "YPos").value_or("none"), "150");
+        ini.KILL();
     }
 }
 
