@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,10 +230,24 @@ TEST_F(IniPlacementTest, AWindowOpenedAndClosedUnderAWindowManagerKeepsItsPlace)
             ini.FETCH("Main", window);
             if (manager) {
                 // Framed: the frame's corner (what Qt calls the window's place) leaves the area's.
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (automation::WindowGeometry(window.Id()).y == 150 &&
-                       std::chrono::steady_clock::now() < deadline) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                auto wait_until = [&](const std::function<bool()>& done) {
+                    const auto deadline =
+                        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (!done() && std::chrono::steady_clock::now() < deadline) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                };
+                wait_until([&] { return automation::WindowGeometry(window.Id()).y != 150; });
+                // Now and then openbox places a window that is put in its place while it is
+                // being mapped where it would have put it itself; put in its place again, it
+                // goes there.
+                for (int again = 0;
+                     again < 3 && std::abs(automation::WindowGeometry(window.Id()).x - 200) > 10;
+                     ++again) {
+                    ini.FETCH("Main", window);
+                    wait_until([&] {
+                        return std::abs(automation::WindowGeometry(window.Id()).x - 200) <= 10;
+                    });
                 }
             }
             ini.UPDATE("Main", window);
