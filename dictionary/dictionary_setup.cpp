@@ -56,12 +56,16 @@ thread_local std::unique_ptr<HIDE_RELATE_DOS> HIDDEN_RELATE_DOS;
 
 namespace {
 
-constexpr uint32_t Bit(DictionaryTable t) { return 1u << static_cast<unsigned>(t); }
+constexpr uint32_t Bit(DictionaryTable t) {
+    return 1u << static_cast<unsigned>(t);
+}
 constexpr uint32_t kAllTables = (1u << 7) - 1;
 
 std::atomic<uint32_t> g_declared{kAllTables};
 
-bool Declared(DictionaryTable t) { return (g_declared.load() & Bit(t)) != 0; }
+bool Declared(DictionaryTable t) {
+    return (g_declared.load() & Bit(t)) != 0;
+}
 
 // One table's steps, so that every step runs over the tables in the set-up order.
 struct TableSteps {
@@ -100,7 +104,8 @@ const TableSteps kSteps[] = {
      [] { RELATE_BILLEDSERVICE = HIDDEN_RELATE_BILLEDSERVICE.get(); },
      []() -> DictionaryRelationManager* { return HIDDEN_RELATE_BILLEDSERVICE.get(); },
      [] { HIDDEN_RELATE_BILLEDSERVICE.reset(); }},
-    {DictionaryTable::INVOICEMDL, [] { Create(HIDDEN_ACCESS_INVOICEMDL, HIDDEN_RELATE_INVOICEMDL); },
+    {DictionaryTable::INVOICEMDL,
+     [] { Create(HIDDEN_ACCESS_INVOICEMDL, HIDDEN_RELATE_INVOICEMDL); },
      [] { RELATE_INVOICEMDL = HIDDEN_RELATE_INVOICEMDL.get(); },
      []() -> DictionaryRelationManager* { return HIDDEN_RELATE_INVOICEMDL.get(); },
      [] { HIDDEN_RELATE_INVOICEMDL.reset(); }},

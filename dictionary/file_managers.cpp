@@ -56,19 +56,24 @@ HIDE_ACCESS_CUSTOMER::HIDE_ACCESS_CUSTOMER()
                                          {CUS_keyphone, "CUS:keyphone", false},
                                          {CUS_Keylname, "CUS:Keylname", false}}) {}
 
-tables::File& HIDE_ACCESS_CUSTOMER::ThreadFile() { return CUSTOMER; }
-FILEMANAGER*& HIDE_ACCESS_CUSTOMER::PublicReference() { return ACCESS_CUSTOMER; }
+tables::File& HIDE_ACCESS_CUSTOMER::ThreadFile() {
+    return CUSTOMER;
+}
+FILEMANAGER*& HIDE_ACCESS_CUSTOMER::PublicReference() {
+    return ACCESS_CUSTOMER;
+}
 
 int HIDE_ACCESS_CUSTOMER::VALIDATEFIELDSERVER(uint32_t id, uint8_t handle_errors) {
     const int result = FILEMANAGER::VALIDATEFIELDSERVER(id, handle_errors);
     switch (id) {
-        case 11:
-            return CheckInList(result, handle_errors, "CUS:active", CUS.ACTIVE.Raw(), "]Yes[]No[",
-                               "'Yes','No'");
-        case 23:
-            return CheckInList(result, handle_errors, "CUS:stattype", CUS.STATTYPE.Raw(),
-                               "]Paper[]EMail[]Both[", "'Paper','EMail','Both'");
-        default: return result;
+    case 11:
+        return CheckInList(result, handle_errors, "CUS:active", CUS.ACTIVE.Raw(), "]Yes[]No[",
+                           "'Yes','No'");
+    case 23:
+        return CheckInList(result, handle_errors, "CUS:stattype", CUS.STATTYPE.Raw(),
+                           "]Paper[]EMail[]Both[", "'Paper','EMail','Both'");
+    default:
+        return result;
     }
 }
 
@@ -88,8 +93,12 @@ HIDE_ACCESS_INVOICE::HIDE_ACCESS_INVOICE()
                                         {INV_Keyresend, "INV:Keyresend", false},
                                         {INV_Keypaid, "INV:Keypaid", false}}) {}
 
-tables::File& HIDE_ACCESS_INVOICE::ThreadFile() { return INVOICE; }
-FILEMANAGER*& HIDE_ACCESS_INVOICE::PublicReference() { return ACCESS_INVOICE; }
+tables::File& HIDE_ACCESS_INVOICE::ThreadFile() {
+    return INVOICE;
+}
+FILEMANAGER*& HIDE_ACCESS_INVOICE::PublicReference() {
+    return ACCESS_INVOICE;
+}
 
 int HIDE_ACCESS_INVOICE::VALIDATEFIELDSERVER(uint32_t id, uint8_t handle_errors) {
     const int result = FILEMANAGER::VALIDATEFIELDSERVER(id, handle_errors);
@@ -110,8 +119,12 @@ HIDE_ACCESS_ITEMS::HIDE_ACCESS_ITEMS()
     : DictionaryFileManager("items", {{ite_Keyinv_number, "ite:Keyinv_number", false},
                                       {ite_keyinvsernum, "ite:keyinvsernum", false}}) {}
 
-tables::File& HIDE_ACCESS_ITEMS::ThreadFile() { return ITEMS; }
-FILEMANAGER*& HIDE_ACCESS_ITEMS::PublicReference() { return ACCESS_ITEMS; }
+tables::File& HIDE_ACCESS_ITEMS::ThreadFile() {
+    return ITEMS;
+}
+FILEMANAGER*& HIDE_ACCESS_ITEMS::PublicReference() {
+    return ACCESS_ITEMS;
+}
 
 // ---- INVOICEMDL ----------------------------------------------------------------------------
 
@@ -119,8 +132,12 @@ HIDE_ACCESS_INVOICEMDL::HIDE_ACCESS_INVOICEMDL()
     : DictionaryFileManager("invoicemdl", {{mdl_Keymdlnum, "mdl:Keymdlnum", true},
                                            {mdl_keycusnum, "mdl:keycusnum", false}}) {}
 
-tables::File& HIDE_ACCESS_INVOICEMDL::ThreadFile() { return INVOICEMDL; }
-FILEMANAGER*& HIDE_ACCESS_INVOICEMDL::PublicReference() { return ACCESS_INVOICEMDL; }
+tables::File& HIDE_ACCESS_INVOICEMDL::ThreadFile() {
+    return INVOICEMDL;
+}
+FILEMANAGER*& HIDE_ACCESS_INVOICEMDL::PublicReference() {
+    return ACCESS_INVOICEMDL;
+}
 
 int HIDE_ACCESS_INVOICEMDL::VALIDATEFIELDSERVER(uint32_t id, uint8_t handle_errors) {
     const int result = FILEMANAGER::VALIDATEFIELDSERVER(id, handle_errors);
@@ -136,8 +153,12 @@ HIDE_ACCESS_BILLEDSERVICE::HIDE_ACCESS_BILLEDSERVICE()
     : DictionaryFileManager("billedservice", {{bse_Keycusnum, "bse:Keycusnum", false},
                                               {bse_keyinvsernum, "bse:keyinvsernum", false}}) {}
 
-tables::File& HIDE_ACCESS_BILLEDSERVICE::ThreadFile() { return BILLEDSERVICE; }
-FILEMANAGER*& HIDE_ACCESS_BILLEDSERVICE::PublicReference() { return ACCESS_BILLEDSERVICE; }
+tables::File& HIDE_ACCESS_BILLEDSERVICE::ThreadFile() {
+    return BILLEDSERVICE;
+}
+FILEMANAGER*& HIDE_ACCESS_BILLEDSERVICE::PublicReference() {
+    return ACCESS_BILLEDSERVICE;
+}
 
 int HIDE_ACCESS_BILLEDSERVICE::VALIDATEFIELDSERVER(uint32_t id, uint8_t handle_errors) {
     int result = FILEMANAGER::VALIDATEFIELDSERVER(id, handle_errors);
@@ -160,8 +181,12 @@ void HIDE_ACCESS_BILLEDSERVICE::PRIMEFIELDS() {
 HIDE_ACCESS_CONFIG::HIDE_ACCESS_CONFIG()
     : DictionaryFileManager("config", {{CON_Keyname, "CON:Keyname", false}}) {}
 
-tables::File& HIDE_ACCESS_CONFIG::ThreadFile() { return CONFIG; }
-FILEMANAGER*& HIDE_ACCESS_CONFIG::PublicReference() { return ACCESS_CONFIG; }
+tables::File& HIDE_ACCESS_CONFIG::ThreadFile() {
+    return CONFIG;
+}
+FILEMANAGER*& HIDE_ACCESS_CONFIG::PublicReference() {
+    return ACCESS_CONFIG;
+}
 
 void HIDE_ACCESS_CONFIG::BINDFIELDS() {
     FILEMANAGER::BINDFIELDS();
@@ -172,5 +197,9 @@ void HIDE_ACCESS_CONFIG::BINDFIELDS() {
 
 HIDE_ACCESS_DOS::HIDE_ACCESS_DOS() : DictionaryFileManager("dos", {}) {}
 
-tables::File& HIDE_ACCESS_DOS::ThreadFile() { return DOS; }
-FILEMANAGER*& HIDE_ACCESS_DOS::PublicReference() { return ACCESS_DOS; }
+tables::File& HIDE_ACCESS_DOS::ThreadFile() {
+    return DOS;
+}
+FILEMANAGER*& HIDE_ACCESS_DOS::PublicReference() {
+    return ACCESS_DOS;
+}

@@ -114,24 +114,22 @@ inline constexpr tables::FieldDef CUSTOMER_FIELDS[] = {
     {"CUS:STATTYPE", tables::FieldType::String, offsetof(CUSTOMER_RECORD, STATTYPE), 5, 0},
 };
 inline constexpr tables::KeyDef CUSTOMER_KEYS[] = {
-    {"CUS:Keycusnum", 0, false, true, true, true},
-    {"CUS:keycompany", 5, false, false, true, true},
-    {"CUS:KeyZIP", 16, false, false, true, true},
-    {"CUS:keyphone", 18, false, false, true, true},
+    {"CUS:Keycusnum", 0, false, true, true, true},  {"CUS:keycompany", 5, false, false, true, true},
+    {"CUS:KeyZIP", 16, false, false, true, true},   {"CUS:keyphone", 18, false, false, true, true},
     {"CUS:Keylname", 9, false, false, false, true},
 };
 inline constexpr tables::MemoDef CUSTOMER_MEMOS[] = {
     {"CUS:CUSNOTES", 50000, true},
 };
-inline constexpr tables::TableDef CUSTOMER_DEF{"CUSTOMER", "CUS", "CUSTOMER", tables::Driver::Tps, 366,
-    CUSTOMER_FIELDS, CUSTOMER_KEYS, CUSTOMER_MEMOS};
+inline constexpr tables::TableDef CUSTOMER_DEF{"CUSTOMER",          "CUS",         "CUSTOMER",
+                                               tables::Driver::Tps, 366,           CUSTOMER_FIELDS,
+                                               CUSTOMER_KEYS,       CUSTOMER_MEMOS};
 static_assert(tables::FieldsArePacked(CUSTOMER_DEF));
 inline constexpr tables::KeyRef CUS_Keycusnum = tables::KeyOf(CUSTOMER_DEF, "CUS:Keycusnum");
 inline constexpr tables::KeyRef CUS_keycompany = tables::KeyOf(CUSTOMER_DEF, "CUS:keycompany");
 inline constexpr tables::KeyRef CUS_KeyZIP = tables::KeyOf(CUSTOMER_DEF, "CUS:KeyZIP");
 inline constexpr tables::KeyRef CUS_keyphone = tables::KeyOf(CUSTOMER_DEF, "CUS:keyphone");
 inline constexpr tables::KeyRef CUS_Keylname = tables::KeyOf(CUSTOMER_DEF, "CUS:Keylname");
-
 
 // INVOICE (98 bytes), prefix INV, file "INVOICE.TPS". Little-endian numbers.
 //
@@ -221,8 +219,9 @@ inline constexpr tables::MemoDef INVOICE_MEMOS[] = {
     {"INV:INVNOTE", 1000, false},
     {"INV:INVNOTES", 50000, true},
 };
-inline constexpr tables::TableDef INVOICE_DEF{"INVOICE", "INV", "INVOICE", tables::Driver::Tps, 98,
-    INVOICE_FIELDS, INVOICE_KEYS, INVOICE_MEMOS};
+inline constexpr tables::TableDef INVOICE_DEF{"INVOICE",           "INV",        "INVOICE",
+                                              tables::Driver::Tps, 98,           INVOICE_FIELDS,
+                                              INVOICE_KEYS,        INVOICE_MEMOS};
 static_assert(tables::FieldsArePacked(INVOICE_DEF));
 inline constexpr tables::KeyRef INV_Keycusnum = tables::KeyOf(INVOICE_DEF, "INV:Keycusnum");
 inline constexpr tables::KeyRef INV_keyinvsernum = tables::KeyOf(INVOICE_DEF, "INV:keyinvsernum");
@@ -231,7 +230,6 @@ inline constexpr tables::KeyRef INV_Keyinvdate = tables::KeyOf(INVOICE_DEF, "INV
 inline constexpr tables::KeyRef INV_Keyduedate = tables::KeyOf(INVOICE_DEF, "INV:Keyduedate");
 inline constexpr tables::KeyRef INV_Keyresend = tables::KeyOf(INVOICE_DEF, "INV:Keyresend");
 inline constexpr tables::KeyRef INV_Keypaid = tables::KeyOf(INVOICE_DEF, "INV:Keypaid");
-
 
 // ITEMS (129 bytes), prefix ITE, file "ITEMS.TPS". Little-endian numbers.
 //
@@ -288,12 +286,11 @@ inline constexpr tables::KeyDef ITEMS_KEYS[] = {
     {"ite:Keyinv_number", 0, false, false, true, true},
     {"ite:keyinvsernum", 6, false, false, true, true},
 };
-inline constexpr tables::TableDef ITEMS_DEF{"ITEMS", "ITE", "ITEMS", tables::Driver::Tps, 129,
-    ITEMS_FIELDS, ITEMS_KEYS, {}};
+inline constexpr tables::TableDef ITEMS_DEF{"ITEMS", "ITE",        "ITEMS",    tables::Driver::Tps,
+                                            129,     ITEMS_FIELDS, ITEMS_KEYS, {}};
 static_assert(tables::FieldsArePacked(ITEMS_DEF));
 inline constexpr tables::KeyRef ite_Keyinv_number = tables::KeyOf(ITEMS_DEF, "ite:Keyinv_number");
 inline constexpr tables::KeyRef ite_keyinvsernum = tables::KeyOf(ITEMS_DEF, "ite:keyinvsernum");
-
 
 // INVOICEMDL (65 bytes), prefix MDL, file "INVOICEM.TPS". Little-endian numbers.
 //
@@ -346,12 +343,12 @@ inline constexpr tables::KeyDef INVOICEMDL_KEYS[] = {
     {"mdl:Keymdlnum", 0, false, true, true, true},
     {"mdl:keycusnum", 2, false, false, true, true},
 };
-inline constexpr tables::TableDef INVOICEMDL_DEF{"INVOICEMDL", "MDL", "INVOICEM", tables::Driver::Tps, 65,
-    INVOICEMDL_FIELDS, INVOICEMDL_KEYS, {}};
+inline constexpr tables::TableDef INVOICEMDL_DEF{"INVOICEMDL",        "MDL", "INVOICEM",
+                                                 tables::Driver::Tps, 65,    INVOICEMDL_FIELDS,
+                                                 INVOICEMDL_KEYS,     {}};
 static_assert(tables::FieldsArePacked(INVOICEMDL_DEF));
 inline constexpr tables::KeyRef mdl_Keymdlnum = tables::KeyOf(INVOICEMDL_DEF, "mdl:Keymdlnum");
 inline constexpr tables::KeyRef mdl_keycusnum = tables::KeyOf(INVOICEMDL_DEF, "mdl:keycusnum");
-
 
 // BILLEDSERVICE (114 bytes), prefix BSE, file "BILLEDSE.TPS". Little-endian numbers.
 //
@@ -404,12 +401,13 @@ inline constexpr tables::KeyDef BILLEDSERVICE_KEYS[] = {
     {"bse:Keycusnum", 0, false, false, false, true},
     {"bse:keyinvsernum", 4, false, false, true, true},
 };
-inline constexpr tables::TableDef BILLEDSERVICE_DEF{"BILLEDSERVICE", "BSE", "BILLEDSE", tables::Driver::Tps, 114,
-    BILLEDSERVICE_FIELDS, BILLEDSERVICE_KEYS, {}};
+inline constexpr tables::TableDef BILLEDSERVICE_DEF{
+    "BILLEDSERVICE",    "BSE", "BILLEDSE", tables::Driver::Tps, 114, BILLEDSERVICE_FIELDS,
+    BILLEDSERVICE_KEYS, {}};
 static_assert(tables::FieldsArePacked(BILLEDSERVICE_DEF));
 inline constexpr tables::KeyRef bse_Keycusnum = tables::KeyOf(BILLEDSERVICE_DEF, "bse:Keycusnum");
-inline constexpr tables::KeyRef bse_keyinvsernum = tables::KeyOf(BILLEDSERVICE_DEF, "bse:keyinvsernum");
-
+inline constexpr tables::KeyRef bse_keyinvsernum =
+    tables::KeyOf(BILLEDSERVICE_DEF, "bse:keyinvsernum");
 
 // CONFIG (1493 bytes), prefix CON, file "CONFIG.TPS". Little-endian numbers.
 //
@@ -539,7 +537,8 @@ inline constexpr tables::FieldDef CONFIG_FIELDS[] = {
     {"CON:AUTOPRINT", tables::FieldType::String, offsetof(CONFIG_RECORD, AUTOPRINT), 1, 0},
     {"CON:TASKPRINT", tables::FieldType::String, offsetof(CONFIG_RECORD, TASKPRINT), 1, 0},
     {"CON:FILEREG", tables::FieldType::String, offsetof(CONFIG_RECORD, FILEREG), 1, 0},
-    {"CON:DEFAULTNETTERMS", tables::FieldType::Long, offsetof(CONFIG_RECORD, DEFAULTNETTERMS), 4, 0},
+    {"CON:DEFAULTNETTERMS", tables::FieldType::Long, offsetof(CONFIG_RECORD, DEFAULTNETTERMS), 4,
+     0},
     {"CON:ADDRESS", tables::FieldType::String, offsetof(CONFIG_RECORD, ADDRESS), 55, 0},
     {"CON:CITY", tables::FieldType::String, offsetof(CONFIG_RECORD, CITY), 55, 0},
     {"CON:STATE", tables::FieldType::String, offsetof(CONFIG_RECORD, STATE), 2, 0},
@@ -556,11 +555,10 @@ inline constexpr tables::KeyDef CONFIG_KEYS[] = {
 inline constexpr tables::MemoDef CONFIG_MEMOS[] = {
     {"CON:INVNOTE", 1000, false},
 };
-inline constexpr tables::TableDef CONFIG_DEF{"CONFIG", "CON", "CONFIG", tables::Driver::Tps, 1493,
-    CONFIG_FIELDS, CONFIG_KEYS, CONFIG_MEMOS};
+inline constexpr tables::TableDef CONFIG_DEF{
+    "CONFIG", "CON", "CONFIG", tables::Driver::Tps, 1493, CONFIG_FIELDS, CONFIG_KEYS, CONFIG_MEMOS};
 static_assert(tables::FieldsArePacked(CONFIG_DEF));
 inline constexpr tables::KeyRef CON_Keyname = tables::KeyOf(CONFIG_DEF, "CON:Keyname");
-
 
 // DOS (1000 bytes), prefix DO2, file "dostext.txt". Little-endian numbers.
 //
@@ -577,7 +575,6 @@ static_assert(offsetof(DOS_RECORD, STRING1) == 0);
 inline constexpr tables::FieldDef DOS_FIELDS[] = {
     {"DO2:STRING1", tables::FieldType::String, offsetof(DOS_RECORD, STRING1), 1000, 0},
 };
-inline constexpr tables::TableDef DOS_DEF{"DOS", "DO2", "dostext.txt", tables::Driver::Text, 1000,
-    DOS_FIELDS, {}, {}};
+inline constexpr tables::TableDef DOS_DEF{
+    "DOS", "DO2", "dostext.txt", tables::Driver::Text, 1000, DOS_FIELDS, {}, {}};
 static_assert(tables::FieldsArePacked(DOS_DEF));
-

@@ -23,18 +23,23 @@ void DictionaryRelationManager::DEFEREDADDRELATIONS() {
 
 void HIDE_RELATE_CUSTOMER::ADDRELATIONS_1() {
     ADDRELATION(RELATE_INVOICEMDL, RI_NONE, RI_CASCADE, mdl_keycusnum);
-    ADDRELATIONLINK(tables::FieldOf(CUSTOMER_DEF, "CUS:CUSNUM"), tables::FieldOf(INVOICEMDL_DEF, "MDL:CUSNUM"));
+    ADDRELATIONLINK(tables::FieldOf(CUSTOMER_DEF, "CUS:CUSNUM"),
+                    tables::FieldOf(INVOICEMDL_DEF, "MDL:CUSNUM"));
     ADDRELATION(RELATE_INVOICE, RI_NONE, RI_CASCADE, INV_Keycusnum);
-    ADDRELATIONLINK(tables::FieldOf(CUSTOMER_DEF, "CUS:CUSNUM"), tables::FieldOf(INVOICE_DEF, "INV:CUSNUM"));
+    ADDRELATIONLINK(tables::FieldOf(CUSTOMER_DEF, "CUS:CUSNUM"),
+                    tables::FieldOf(INVOICE_DEF, "INV:CUSNUM"));
 }
 
 void HIDE_RELATE_INVOICE::ADDRELATIONS_1() {
     ADDRELATION(RELATE_CUSTOMER);
     ADDRELATION(RELATE_ITEMS, RI_NONE, RI_CASCADE, ite_Keyinv_number);
-    ADDRELATIONLINK(tables::FieldOf(INVOICE_DEF, "INV:INV_NUM"), tables::FieldOf(ITEMS_DEF, "ITE:INV_NUMBER"));
+    ADDRELATIONLINK(tables::FieldOf(INVOICE_DEF, "INV:INV_NUM"),
+                    tables::FieldOf(ITEMS_DEF, "ITE:INV_NUMBER"));
 }
 
-void HIDE_RELATE_ITEMS::ADDRELATIONS_1() { ADDRELATION(RELATE_INVOICE); }
+void HIDE_RELATE_ITEMS::ADDRELATIONS_1() {
+    ADDRELATION(RELATE_INVOICE);
+}
 
 void HIDE_RELATE_INVOICEMDL::ADDRELATIONS_1() {
     ADDRELATION(RELATE_CUSTOMER);
@@ -43,15 +48,25 @@ void HIDE_RELATE_INVOICEMDL::ADDRELATIONS_1() {
                     tables::FieldOf(BILLEDSERVICE_DEF, "BSE:INVSERNUM"));
 }
 
-void HIDE_RELATE_BILLEDSERVICE::ADDRELATIONS_1() { ADDRELATION(RELATE_INVOICEMDL); }
+void HIDE_RELATE_BILLEDSERVICE::ADDRELATIONS_1() {
+    ADDRELATION(RELATE_INVOICEMDL);
+}
 
 // ---- references ----------------------------------------------------------------------------
 
-#define DICTIONARY_RELATION_REFERENCES(TABLE)                                               \
-    FILEMANAGER* HIDE_RELATE_##TABLE::HiddenAccess() { return HIDDEN_ACCESS_##TABLE.get(); } \
-    FILEMANAGER* HIDE_RELATE_##TABLE::PublicAccess() { return ACCESS_##TABLE; }              \
-    void HIDE_RELATE_##TABLE::DisposeAccess() { HIDDEN_ACCESS_##TABLE.reset(); }             \
-    RELATIONMANAGER*& HIDE_RELATE_##TABLE::PublicReference() { return RELATE_##TABLE; }
+#define DICTIONARY_RELATION_REFERENCES(TABLE)                  \
+    FILEMANAGER* HIDE_RELATE_##TABLE::HiddenAccess() {         \
+        return HIDDEN_ACCESS_##TABLE.get();                    \
+    }                                                          \
+    FILEMANAGER* HIDE_RELATE_##TABLE::PublicAccess() {         \
+        return ACCESS_##TABLE;                                 \
+    }                                                          \
+    void HIDE_RELATE_##TABLE::DisposeAccess() {                \
+        HIDDEN_ACCESS_##TABLE.reset();                         \
+    }                                                          \
+    RELATIONMANAGER*& HIDE_RELATE_##TABLE::PublicReference() { \
+        return RELATE_##TABLE;                                 \
+    }
 
 DICTIONARY_RELATION_REFERENCES(CUSTOMER)
 DICTIONARY_RELATION_REFERENCES(INVOICE)

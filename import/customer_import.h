@@ -53,9 +53,9 @@ enum class ImportStop { None, CustomerTable, ImportFile, WorkingCopy };
 
 struct ImportResult {
     ImportStop stop = ImportStop::None;
-    std::string reason;  // why it stopped, for the user
-    int32_t count = 0;   // lines read
-    int32_t added = 0;   // customers added (and committed)
+    std::string reason;     // why it stopped, for the user
+    int32_t count = 0;      // lines read
+    int32_t added = 0;      // customers added (and committed)
     int32_t not_added = 0;  // lines read that are not in the table: count - added
     std::string add_error;  // why the first line that was not added failed
     bool backed_up = false;

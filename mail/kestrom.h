@@ -100,7 +100,8 @@ KS_EXPORT int32_t KSGETMAILSERVER(char* server, int32_t* port);
 KS_EXPORT int32_t KSSETMAILSECURITY(const char* account, const char* password, int32_t auth_type,
                                     int32_t ssl);
 // account, password: buffers of 64 bytes each.
-KS_EXPORT int32_t KSGETMAILSECURITY(char* account, char* password, int32_t* auth_type, int32_t* ssl);
+KS_EXPORT int32_t KSGETMAILSECURITY(char* account, char* password, int32_t* auth_type,
+                                    int32_t* ssl);
 KS_EXPORT int32_t KSSETMAILPROXY(const char* proxy, int32_t port);
 // proxy: buffer of 128 bytes.
 KS_EXPORT int32_t KSGETMAILPROXY(char* proxy, int32_t* port);
@@ -143,7 +144,6 @@ KS_EXPORT int32_t KSFAILURENOTICE(void);
 KS_EXPORT int32_t KSMAILSAVENAME(const char* name);
 // Accepted and without effect.
 KS_EXPORT int32_t KSSETIMAGESIZE(int32_t* width, int32_t* height);
-
 
 // ---------------------------------------------------------------------------------------------
 // Address, client and text family (mail/text/).

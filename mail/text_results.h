@@ -52,6 +52,8 @@ struct ResultText {
 };
 
 // A null text argument counts as an empty text.
-inline std::string_view TextArg(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+inline std::string_view TextArg(const char* text) {
+    return text ? std::string_view(text) : std::string_view();
+}
 
 }  // namespace kestrom

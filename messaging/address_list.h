@@ -11,9 +11,9 @@
 namespace messaging {
 
 struct ParsedAddresses {
-  Status status;
-  GPtr<InternetAddressList> list;      // every item, for a header (never null on success)
-  std::vector<std::string> mailboxes;  // the bare addresses, for the envelope
+    Status status;
+    GPtr<InternetAddressList> list;      // every item, for a header (never null on success)
+    std::vector<std::string> mailboxes;  // the bare addresses, for the envelope
 };
 
 // Parses an ANSI address text: CR and LF become blanks, the text is split with SplitAddressItems

@@ -10,6 +10,8 @@ BodyPart::BodyPart(std::string content_type, std::string file_name, std::string 
       file_name_(std::move(file_name)),
       content_(std::move(content)) {}
 
-std::string BodyPart::ContentId() const { return TextItem(fields_, kContentIdField); }
+std::string BodyPart::ContentId() const {
+    return TextItem(fields_, kContentIdField);
+}
 
 }  // namespace messaging

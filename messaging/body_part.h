@@ -16,24 +16,24 @@ namespace messaging {
 inline constexpr char kContentIdField[] = "urn:schemas:mailheader:content-id";
 
 class BodyPart {
- public:
-  BodyPart(std::string content_type, std::string file_name, std::string content);
+public:
+    BodyPart(std::string content_type, std::string file_name, std::string content);
 
-  Fields& GetFields() { return fields_; }
-  const Fields& GetFields() const { return fields_; }
+    Fields& GetFields() { return fields_; }
+    const Fields& GetFields() const { return fields_; }
 
-  const std::string& ContentType() const { return content_type_; }
-  // The file name the part carries (ANSI), empty for none.
-  const std::string& FileName() const { return file_name_; }
-  const std::string& Content() const { return content_; }
-  // The committed Content-ID text (ANSI, usually "<name>"), empty when none.
-  std::string ContentId() const;
+    const std::string& ContentType() const { return content_type_; }
+    // The file name the part carries (ANSI), empty for none.
+    const std::string& FileName() const { return file_name_; }
+    const std::string& Content() const { return content_; }
+    // The committed Content-ID text (ANSI, usually "<name>"), empty when none.
+    std::string ContentId() const;
 
- private:
-  Fields fields_;
-  std::string content_type_;
-  std::string file_name_;
-  std::string content_;
+private:
+    Fields fields_;
+    std::string content_type_;
+    std::string file_name_;
+    std::string content_;
 };
 
 }  // namespace messaging

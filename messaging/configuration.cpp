@@ -8,8 +8,8 @@ namespace messaging {
 namespace {
 
 struct FieldKind {
-  std::string_view name;
-  bool number;
+    std::string_view name;
+    bool number;
 };
 
 constexpr std::array<FieldKind, 11> kConfigurationFields{{
@@ -27,15 +27,15 @@ constexpr std::array<FieldKind, 11> kConfigurationFields{{
 }};
 
 Status CheckConfigurationField(std::string_view name, const Value& value) {
-  for (const FieldKind& kind : kConfigurationFields) {
-    if (!EqualsIgnoreCase(kind.name, name)) continue;
-    if (kind.number != std::holds_alternative<std::int32_t>(value)) {
-      return Status::Failure("The configuration field \"" + std::string(name) + "\" takes " +
-                             (kind.number ? "a number" : "a text"));
+    for (const FieldKind& kind : kConfigurationFields) {
+        if (!EqualsIgnoreCase(kind.name, name)) continue;
+        if (kind.number != std::holds_alternative<std::int32_t>(value)) {
+            return Status::Failure("The configuration field \"" + std::string(name) + "\" takes " +
+                                   (kind.number ? "a number" : "a text"));
+        }
+        return {};
     }
-    return {};
-  }
-  return Status::Failure("Unknown configuration field \"" + std::string(name) + "\"");
+    return Status::Failure("Unknown configuration field \"" + std::string(name) + "\"");
 }
 
 }  // namespace
@@ -43,11 +43,11 @@ Status CheckConfigurationField(std::string_view name, const Value& value) {
 Configuration::Configuration() : fields_(CheckConfigurationField) {}
 
 Status Configuration::Load(std::int32_t source) {
-  if (source != kConfigurationDefaults) {
-    return Status::Failure("Only the default configuration can be loaded");
-  }
-  fields_.Clear();
-  return {};
+    if (source != kConfigurationDefaults) {
+        return Status::Failure("Only the default configuration can be loaded");
+    }
+    fields_.Clear();
+    return {};
 }
 
 }  // namespace messaging

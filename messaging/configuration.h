@@ -43,16 +43,16 @@ inline constexpr char urlgetlatestversion[] = "urlgetlatestversion";
 inline constexpr std::int32_t kConfigurationDefaults = -1;
 
 class Configuration {
- public:
-  Configuration();
+public:
+    Configuration();
 
-  // LOAD: forgets every field. Only the defaults (-1) can be loaded.
-  Status Load(std::int32_t source);
-  Fields& GetFields() { return fields_; }
-  const Fields& GetFields() const { return fields_; }
+    // LOAD: forgets every field. Only the defaults (-1) can be loaded.
+    Status Load(std::int32_t source);
+    Fields& GetFields() { return fields_; }
+    const Fields& GetFields() const { return fields_; }
 
- private:
-  Fields fields_;
+private:
+    Fields fields_;
 };
 
 }  // namespace messaging

@@ -15,24 +15,24 @@
 namespace messaging {
 
 class Fields {
- public:
-  using Check = Status (*)(std::string_view name, const Value& value);
-  explicit Fields(Check check) : check_(check) {}
+public:
+    using Check = Status (*)(std::string_view name, const Value& value);
+    explicit Fields(Check check) : check_(check) {}
 
-  Status SetItem(std::string_view name, Value value);
-  Status Update();
+    Status SetItem(std::string_view name, Value value);
+    Status Update();
 
-  // The committed value of a field, or null when it was never committed.
-  const Value* Item(std::string_view name) const;
-  // The committed fields in the order their names were first set.
-  const std::vector<std::pair<std::string, Value>>& Items() const { return committed_; }
-  // Forgets every field, pending and committed.
-  void Clear();
+    // The committed value of a field, or null when it was never committed.
+    const Value* Item(std::string_view name) const;
+    // The committed fields in the order their names were first set.
+    const std::vector<std::pair<std::string, Value>>& Items() const { return committed_; }
+    // Forgets every field, pending and committed.
+    void Clear();
 
- private:
-  Check check_;
-  std::vector<std::pair<std::string, Value>> committed_;
-  std::vector<std::pair<std::string, Value>> pending_;
+private:
+    Check check_;
+    std::vector<std::pair<std::string, Value>> committed_;
+    std::vector<std::pair<std::string, Value>> pending_;
 };
 
 // Convenience readers of a committed field; the fallback when it is missing or of the other type.

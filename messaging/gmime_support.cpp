@@ -5,8 +5,8 @@
 namespace messaging {
 
 void EnsureGMimeReady() {
-  static std::once_flag once;
-  std::call_once(once, [] { g_mime_init(); });
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
 }
 
 }  // namespace messaging

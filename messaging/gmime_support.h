@@ -8,9 +8,9 @@
 namespace messaging {
 
 struct GObjectUnref {
-  void operator()(void* object) const {
-    if (object != nullptr) g_object_unref(object);
-  }
+    void operator()(void* object) const {
+        if (object != nullptr) g_object_unref(object);
+    }
 };
 template <class T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;

@@ -11,10 +11,10 @@
 namespace messaging {
 
 struct ProxySettings {
-  std::string server;            // "host:port"; empty: no proxy
-  std::string bypass;            // "<local>": hosts without a dot go direct
-  bool latest_version = false;   // ask caches for a fresh copy
-  std::int32_t timeout_seconds = 30;
+    std::string server;           // "host:port"; empty: no proxy
+    std::string bypass;           // "<local>": hosts without a dot go direct
+    bool latest_version = false;  // ask caches for a fresh copy
+    std::int32_t timeout_seconds = 30;
 };
 
 ProxySettings ProxySettingsFrom(const Configuration* configuration);
@@ -24,9 +24,9 @@ ProxySettings ProxySettingsFrom(const Configuration* configuration);
 bool BypassesProxy(std::string_view bypass, std::string_view host);
 
 struct FetchedBody {
-  Status status;
-  std::string content;
-  std::string content_type;  // as the server declared it, without parameters; may be empty
+    Status status;
+    std::string content;
+    std::string content_type;  // as the server declared it, without parameters; may be empty
 };
 
 // The most a fetched picture may hold: a larger one fails the fetch instead of filling memory.

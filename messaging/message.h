@@ -47,94 +47,95 @@ class Message;
 
 // DATASOURCE of a message: copies the composed message into a stream.
 class DataSource {
- public:
-  explicit DataSource(Message& message) : message_(&message) {}
-  // SAVETOOBJECT: the interface name must be "_Stream"; the stream must be open.
-  Status SaveToObject(Stream& stream, std::string_view interface_name);
+public:
+    explicit DataSource(Message& message) : message_(&message) {}
+    // SAVETOOBJECT: the interface name must be "_Stream"; the stream must be open.
+    Status SaveToObject(Stream& stream, std::string_view interface_name);
 
- private:
-  Message* message_;
+private:
+    Message* message_;
 };
 
 // What ADDRELATEDBODYPART gives back: the new part on success.
 struct RelatedBodyPart {
-  Status status;
-  std::shared_ptr<BodyPart> part;
+    Status status;
+    std::shared_ptr<BodyPart> part;
 };
 
 class Message {
- public:
-  Message();
-  ~Message();
-  Message(const Message&) = delete;
-  Message& operator=(const Message&) = delete;
+public:
+    Message();
+    ~Message();
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
 
-  // MIMEFORMATTED: messages are always composed as MIME; the value is kept, nothing more.
-  void SetMimeFormatted(std::int32_t value) { mime_formatted_ = value; }
-  std::int32_t MimeFormatted() const { return mime_formatted_; }
+    // MIMEFORMATTED: messages are always composed as MIME; the value is kept, nothing more.
+    void SetMimeFormatted(std::int32_t value) { mime_formatted_ = value; }
+    std::int32_t MimeFormatted() const { return mime_formatted_; }
 
-  // CONFIGURATION (set); without one the message cannot be sent.
-  void SetConfiguration(std::shared_ptr<Configuration> configuration);
-  const std::shared_ptr<Configuration>& GetConfiguration() const { return configuration_; }
+    // CONFIGURATION (set); without one the message cannot be sent.
+    void SetConfiguration(std::shared_ptr<Configuration> configuration);
+    const std::shared_ptr<Configuration>& GetConfiguration() const { return configuration_; }
 
-  Fields& GetFields() { return fields_; }
-  const Fields& GetFields() const { return fields_; }
+    Fields& GetFields() { return fields_; }
+    const Fields& GetFields() const { return fields_; }
 
-  // ADDRELATEDBODYPART: source is a file path or an "http:" address, fetched now (through the
-  // configuration's proxy settings); reference is the name that "cid:" links use; reference_type
-  // must be kRefTypeId. The part belongs to the message; the caller may keep or drop its reference.
-  RelatedBodyPart AddRelatedBodyPart(std::string_view source, std::string_view reference,
-                                     std::int32_t reference_type);
+    // ADDRELATEDBODYPART: source is a file path or an "http:" address, fetched now (through the
+    // configuration's proxy settings); reference is the name that "cid:" links use; reference_type
+    // must be kRefTypeId. The part belongs to the message; the caller may keep or drop its
+    // reference.
+    RelatedBodyPart AddRelatedBodyPart(std::string_view source, std::string_view reference,
+                                       std::int32_t reference_type);
 
-  Status SetFrom(std::string_view text);
-  Status SetReplyTo(std::string_view text);
-  Status SetTo(std::string_view text);
-  Status SetCC(std::string_view text);
-  Status SetBCC(std::string_view text);
-  Status SetSubject(std::string_view text);
-  Status SetTextBody(std::string_view text);
-  Status SetHTMLBody(std::string_view text);
-  // MDNREQUESTED: asks for a read receipt (Disposition-Notification-To) sent to the Reply-To
-  // address, else the From address, unless that field was set explicitly.
-  Status SetMDNRequested(std::int32_t value);
+    Status SetFrom(std::string_view text);
+    Status SetReplyTo(std::string_view text);
+    Status SetTo(std::string_view text);
+    Status SetCC(std::string_view text);
+    Status SetBCC(std::string_view text);
+    Status SetSubject(std::string_view text);
+    Status SetTextBody(std::string_view text);
+    Status SetHTMLBody(std::string_view text);
+    // MDNREQUESTED: asks for a read receipt (Disposition-Notification-To) sent to the Reply-To
+    // address, else the From address, unless that field was set explicitly.
+    Status SetMDNRequested(std::int32_t value);
 
-  // ADDATTACHMENT: reads the file now; its name becomes the attachment's file name.
-  Status AddAttachment(std::string_view path);
+    // ADDATTACHMENT: reads the file now; its name becomes the attachment's file name.
+    Status AddAttachment(std::string_view path);
 
-  DataSource GetDataSource() { return DataSource(*this); }
+    DataSource GetDataSource() { return DataSource(*this); }
 
-  // SEND: one SMTP connection for this message, as the configuration says.
-  Status Send();
+    // SEND: one SMTP connection for this message, as the configuration says.
+    Status Send();
 
-  const std::string& From() const { return from_; }
-  const std::string& ReplyTo() const { return reply_to_; }
-  const std::string& To() const { return to_; }
-  const std::string& CC() const { return cc_; }
-  const std::string& BCC() const { return bcc_; }
-  const std::string& Subject() const { return subject_; }
-  const std::string& TextBody() const { return text_body_; }
-  const std::string& HTMLBody() const { return html_body_; }
-  bool MDNRequested() const { return mdn_requested_; }
-  const std::vector<std::shared_ptr<BodyPart>>& RelatedParts() const { return related_; }
-  const std::vector<std::shared_ptr<BodyPart>>& Attachments() const { return attachments_; }
+    const std::string& From() const { return from_; }
+    const std::string& ReplyTo() const { return reply_to_; }
+    const std::string& To() const { return to_; }
+    const std::string& CC() const { return cc_; }
+    const std::string& BCC() const { return bcc_; }
+    const std::string& Subject() const { return subject_; }
+    const std::string& TextBody() const { return text_body_; }
+    const std::string& HTMLBody() const { return html_body_; }
+    bool MDNRequested() const { return mdn_requested_; }
+    const std::vector<std::shared_ptr<BodyPart>>& RelatedParts() const { return related_; }
+    const std::vector<std::shared_ptr<BodyPart>>& Attachments() const { return attachments_; }
 
-  // Composes the message as it stands into bytes.
-  Status Compose(std::string& bytes);
+    // Composes the message as it stands into bytes.
+    Status Compose(std::string& bytes);
 
- private:
-  Status SetAddressText(std::string& target, std::string_view text);
+private:
+    Status SetAddressText(std::string& target, std::string_view text);
 
-  std::int32_t mime_formatted_ = 1;
-  std::shared_ptr<Configuration> configuration_;
-  Fields fields_;
-  std::string from_, reply_to_, to_, cc_, bcc_, subject_, text_body_, html_body_;
-  bool mdn_requested_ = false;
-  std::vector<std::shared_ptr<BodyPart>> related_;
-  std::vector<std::shared_ptr<BodyPart>> attachments_;
-  // Fixed at the first composition.
-  std::string date_;
-  std::string message_id_;
-  std::string boundary_stem_;
+    std::int32_t mime_formatted_ = 1;
+    std::shared_ptr<Configuration> configuration_;
+    Fields fields_;
+    std::string from_, reply_to_, to_, cc_, bcc_, subject_, text_body_, html_body_;
+    bool mdn_requested_ = false;
+    std::vector<std::shared_ptr<BodyPart>> related_;
+    std::vector<std::shared_ptr<BodyPart>> attachments_;
+    // Fixed at the first composition.
+    std::string date_;
+    std::string message_id_;
+    std::string boundary_stem_;
 };
 
 }  // namespace messaging

@@ -17,8 +17,8 @@ Status CheckBodyPartField(std::string_view name, const Value& value);
 // The header a committed message field becomes: its name and its value as text (before any
 // encoding), or nothing for a field that makes no header.
 struct HeaderField {
-  std::string name;
-  std::string value;
+    std::string name;
+    std::string value;
 };
 std::optional<HeaderField> HeaderForField(std::string_view field, const Value& value);
 

@@ -7,7 +7,8 @@
 // - Calls that can fail return a Status; after a failure, Status::description() is the
 //   component's readable account of it (UTF-8), e.g. the SMTP server's last error reply
 //   "535 5.7.8 Authentication credentials invalid" or "Failed to connect to ... port 25 ...".
-// - Fields (Configuration, Message, BodyPart) are set with GetFields().SetItem(name, value) and take
+// - Fields (Configuration, Message, BodyPart) are set with GetFields().SetItem(name, value) and
+// take
 //   effect after GetFields().Update().
 // - A message is composed as MIME (7-bit, CR LF line ends, no line over 998 bytes) when it is saved
 //   into a stream (GetDataSource().SaveToObject(stream, "_Stream")) or sent (Send()); an unchanged

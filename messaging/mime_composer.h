@@ -21,9 +21,9 @@ class Message;
 
 // What stays the same each time one message is composed.
 struct CompositionStamp {
-  std::string date;           // RFC 5322 date-time
-  std::string message_id;     // without angle brackets
-  std::string boundary_stem;  // each multipart's boundary is the stem and its number
+    std::string date;           // RFC 5322 date-time
+    std::string message_id;     // without angle brackets
+    std::string boundary_stem;  // each multipart's boundary is the stem and its number
 };
 
 // A stamp for a message composed now, whose Message-ID takes the domain of `from_address`.

@@ -11,14 +11,14 @@
 namespace messaging {
 
 struct SmtpSettings {
-  std::string server;
-  std::int32_t port = 25;
-  bool use_ssl = false;             // STARTTLS required, unless implicit_tls
-  bool implicit_tls = false;        // TLS from the first byte: use_ssl on port 465
-  std::int32_t authenticate = 0;    // 0 none, 1 LOGIN or PLAIN, 2 NTLM
-  std::string username;             // AUTH only when not empty
-  std::string password;
-  std::int32_t timeout_seconds = 30;
+    std::string server;
+    std::int32_t port = 25;
+    bool use_ssl = false;           // STARTTLS required, unless implicit_tls
+    bool implicit_tls = false;      // TLS from the first byte: use_ssl on port 465
+    std::int32_t authenticate = 0;  // 0 none, 1 LOGIN or PLAIN, 2 NTLM
+    std::string username;           // AUTH only when not empty
+    std::string password;
+    std::int32_t timeout_seconds = 30;
 };
 
 // Reads and checks the delivery fields of a configuration.

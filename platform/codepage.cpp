@@ -41,9 +41,11 @@ std::string CharsetFor(const std::string& name_or_number) {
 }
 
 unsigned NumberFor(const std::string& charset) {
-    if (charset.rfind("windows-", 0) == 0) return static_cast<unsigned>(std::atoi(charset.c_str() + 8));
+    if (charset.rfind("windows-", 0) == 0)
+        return static_cast<unsigned>(std::atoi(charset.c_str() + 8));
     if (charset.rfind("cp", 0) == 0) return static_cast<unsigned>(std::atoi(charset.c_str() + 2));
-    if (charset.rfind("iso-8859-", 0) == 0) return 28590u + static_cast<unsigned>(std::atoi(charset.c_str() + 9));
+    if (charset.rfind("iso-8859-", 0) == 0)
+        return 28590u + static_cast<unsigned>(std::atoi(charset.c_str() + 9));
     return 0;
 }
 
@@ -74,7 +76,8 @@ bool BuildTable(const std::string& charset, SingleByteTable& table) {
         }
     }
     iconv_close(cd);
-    for (unsigned b = 256; b-- > 0;) table.from_wide[table.to_wide[b]] = static_cast<unsigned char>(b);
+    for (unsigned b = 256; b-- > 0;)
+        table.from_wide[table.to_wide[b]] = static_cast<unsigned char>(b);
     table.charset = charset;
     table.number = NumberFor(charset);
 
@@ -182,7 +185,9 @@ std::string EncodeUtf8(const char16_t* s, size_t n) {
     return out;
 }
 
-bool IsUtf8(unsigned code_page) { return code_page == CP_UTF8; }
+bool IsUtf8(unsigned code_page) {
+    return code_page == CP_UTF8;
+}
 
 int CopyOut(const std::u16string& units, char16_t* dst, int dst_len) {
     if (units.empty()) return 0;
@@ -202,8 +207,12 @@ int CopyOut(const std::string& bytes, char* dst, int dst_len) {
 
 }  // namespace
 
-unsigned AnsiCodePage() { return Ansi().number; }
-std::string AnsiCharsetName() { return Ansi().charset; }
+unsigned AnsiCodePage() {
+    return Ansi().number;
+}
+std::string AnsiCharsetName() {
+    return Ansi().charset;
+}
 
 std::u16string ToWide(unsigned code_page, std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -246,8 +255,12 @@ int WideCharToMultiByte(unsigned code_page, unsigned long, const char16_t* src, 
     return CopyOut(FromWide(code_page, std::u16string_view(src, n)), dst, dst_len);
 }
 
-std::string AnsiToUtf8String(std::string_view ansi) { return FromWide(CP_UTF8, ToWide(CP_ACP, ansi)); }
-std::string Utf8ToAnsiString(std::string_view utf8) { return FromWide(CP_ACP, ToWide(CP_UTF8, utf8)); }
+std::string AnsiToUtf8String(std::string_view ansi) {
+    return FromWide(CP_UTF8, ToWide(CP_ACP, ansi));
+}
+std::string Utf8ToAnsiString(std::string_view utf8) {
+    return FromWide(CP_ACP, ToWide(CP_UTF8, utf8));
+}
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = kReplacement;
@@ -268,7 +281,9 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-unsigned char AnsiUpper(unsigned char c) { return Ansi().upper[c]; }
+unsigned char AnsiUpper(unsigned char c) {
+    return Ansi().upper[c];
+}
 
 std::string AnsiUpper(std::string_view text) {
     std::string out(text);

@@ -13,20 +13,20 @@ namespace platform {
 
 static OpenError ErrorFromErrno(int err) {
     switch (err) {
-        case ENOENT:
-        case ENOTDIR:
-        case EISDIR:
-            return OpenError::Missing;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return OpenError::Denied;
-        case EWOULDBLOCK:
-            return OpenError::Held;
-        case ENXIO:  // a FIFO without a reader, a device that is not there
-            return OpenError::NotAFile;
-        default:
-            return OpenError::Other;
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+        return OpenError::Missing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return OpenError::Denied;
+    case EWOULDBLOCK:
+        return OpenError::Held;
+    case ENXIO:  // a FIFO without a reader, a device that is not there
+        return OpenError::NotAFile;
+    default:
+        return OpenError::Other;
     }
 }
 
@@ -35,10 +35,18 @@ bool ExclusiveFile::Open(const std::string& path, OpenMode mode) {
     // Non-blocking only for the open: a FIFO would wait in it for a writer.
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::ReadWrite: flags |= O_RDWR; break;
-        case OpenMode::OpenAlways: flags |= O_RDWR | O_CREAT; break;
-        case OpenMode::CreateAlways: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::Read:
+        flags |= O_RDONLY;
+        break;
+    case OpenMode::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case OpenMode::OpenAlways:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    case OpenMode::CreateAlways:
+        flags |= O_RDWR | O_CREAT;
+        break;
     }
     FileDescriptor fd = OpenFile(path, flags, 0644);
     if (!fd.Valid()) {
@@ -73,7 +81,8 @@ bool ExclusiveFile::Open(const std::string& path, OpenMode mode) {
     return true;
 }
 
-bool ExclusiveFile::OpenWhenFree(const std::string& path, OpenMode mode, std::chrono::milliseconds limit) {
+bool ExclusiveFile::OpenWhenFree(const std::string& path, OpenMode mode,
+                                 std::chrono::milliseconds limit) {
     // Another opener holds such a file for one short write as a rule: a short pause between the
     // tries finds it free soon after it was let go.
     constexpr auto kPause = std::chrono::milliseconds(5);

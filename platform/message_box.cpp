@@ -13,10 +13,14 @@ std::atomic<MessageBoxProvider*> g_provider{nullptr};
 int DefaultAnswer(uint32_t style) {
     const bool second = (style & MB_DEFMASK) == MB_DEFBUTTON2;
     switch (style & MB_TYPEMASK) {
-        case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
-        case MB_YESNO: return second ? IDNO : IDYES;
-        case MB_YESNOCANCEL: return second ? IDNO : IDYES;
-        default: return IDOK;
+    case MB_OKCANCEL:
+        return second ? IDCANCEL : IDOK;
+    case MB_YESNO:
+        return second ? IDNO : IDYES;
+    case MB_YESNOCANCEL:
+        return second ? IDNO : IDYES;
+    default:
+        return IDOK;
     }
 }
 
@@ -25,7 +29,9 @@ int MessageBox(const std::string& text, const std::string& title, uint32_t style
     return (provider ? provider : &g_console)->Show(text, title, style);
 }
 
-void SetMessageBoxProvider(MessageBoxProvider* provider) { g_provider.store(provider); }
+void SetMessageBoxProvider(MessageBoxProvider* provider) {
+    g_provider.store(provider);
+}
 
 int ConsoleMessageBoxProvider::Show(const std::string& text, const std::string& title,
                                     uint32_t style) {

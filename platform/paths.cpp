@@ -13,7 +13,9 @@
 
 namespace platform {
 
-bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool IsAbsolutePath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
 
 std::string FolderOf(std::string_view path) {
     const auto slash = path.rfind('/');
@@ -93,7 +95,8 @@ static std::vector<std::string> Find(std::string_view pattern, bool dot_files) {
     if (!dir) return found;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name.empty() || name == "." || name == ".." || (!dot_files && name.front() == '.')) continue;
+        if (name.empty() || name == "." || name == ".." || (!dot_files && name.front() == '.'))
+            continue;
         if (!WildcardMatch(name_pattern, name)) continue;
         std::string full = folder.empty() ? std::string(name) : JoinPath(folder, name);
         if (FileExists(full)) found.push_back(std::move(full));
@@ -103,7 +106,9 @@ static std::vector<std::string> Find(std::string_view pattern, bool dot_files) {
     return found;
 }
 
-std::vector<std::string> FindFiles(std::string_view pattern) { return Find(pattern, false); }
+std::vector<std::string> FindFiles(std::string_view pattern) {
+    return Find(pattern, false);
+}
 
 std::vector<std::string> FindFilesIncludingDotFiles(std::string_view pattern) {
     return Find(pattern, true);

@@ -15,7 +15,9 @@ std::string FileNameOf(std::string_view path);
 // Joins with one "/" between the two parts.
 std::string JoinPath(std::string_view folder, std::string_view name);
 // The short form of a path is the path itself here.
-inline std::string ShortPath(std::string_view path) { return std::string(path); }
+inline std::string ShortPath(std::string_view path) {
+    return std::string(path);
+}
 
 bool FileExists(const std::string& path);    // a regular file
 bool FolderExists(const std::string& path);  // a directory

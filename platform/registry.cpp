@@ -24,8 +24,8 @@ constexpr std::string_view kHeader = "REG ";
 constexpr const char* kLockName = ".lock";
 
 std::string RootFolder(Root root) {
-    return JoinPath(StoreFolder(), root == Root::CurrentUser ? "HKEY_CURRENT_USER"
-                                                             : "HKEY_LOCAL_MACHINE");
+    return JoinPath(StoreFolder(),
+                    root == Root::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE");
 }
 
 // Key names are case-insensitive in the registry; the store keeps them as given and the callers
@@ -141,7 +141,8 @@ long Key::QueryValue(std::string_view name, uint32_t* type, char* data, uint32_t
     if (content.compare(0, kHeader.size(), kHeader) != 0 || newline == std::string::npos) {
         return ERROR_FILE_NOT_FOUND;
     }
-    if (type) *type = static_cast<uint32_t>(std::strtoul(content.c_str() + kHeader.size(), nullptr, 10));
+    if (type)
+        *type = static_cast<uint32_t>(std::strtoul(content.c_str() + kHeader.size(), nullptr, 10));
     const size_t length = content.size() - newline - 1;
     if (!size) return data ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
     const uint32_t capacity = *size;

@@ -80,6 +80,8 @@ ThreadHandle CreateThread(std::function<void()> body, size_t stack_size) {
     return handle;
 }
 
-void SetThreadCreationFailsForTesting(bool fail) { g_creation_fails.store(fail); }
+void SetThreadCreationFailsForTesting(bool fail) {
+    g_creation_fails.store(fail);
+}
 
 }  // namespace platform

@@ -17,7 +17,9 @@ DICTIONARY::DICTIONARY() {
     if (framework::THREAD() != 1) DCTINIT();
 }
 
-DICTIONARY::~DICTIONARY() { DCTKILL(); }
+DICTIONARY::~DICTIONARY() {
+    DCTKILL();
+}
 
 namespace startup {
 
@@ -29,7 +31,9 @@ void ThreadWithDictionary(const std::function<void()>& body) {
 }
 
 // The desktop option as the system-parameter calls see it: 1 on, 0 off.
-int32_t GetDragFullWindows() { return platform::GetDragFullWindows() ? 1 : 0; }
+int32_t GetDragFullWindows() {
+    return platform::GetDragFullWindows() ? 1 : 0;
+}
 
 void SetDragFullWindows(bool on, int32_t* adjusted) {
     platform::SetDragFullWindows(on);
@@ -49,7 +53,8 @@ void ProgramBody(const char* ini_name, void (*main_procedure)()) {
     INIMGR.KILL();
 }
 
-int RunProgram(const char* ini_name, std::initializer_list<DictionaryTable> tables, void (*main_procedure)()) {
+int RunProgram(const char* ini_name, std::initializer_list<DictionaryTable> tables,
+               void (*main_procedure)()) {
     DICTIONARYTABLES(tables);
     // The program is known on the desktop by its own name, the INI file's: "Cyclane.INI" ->
     // Cyclane.

@@ -49,6 +49,7 @@ void ProgramBody(const char* ini_name, void (*main_procedure)());
 // Everything main() does: the GUI, the Qt message boxes, the per-thread dictionaries and the
 // program body on thread 1. The application takes the INI file's name without its extension
 // ("Cyclane.INI": Cyclane) as its name on the desktop. Returns the program's exit status (0).
-int RunProgram(const char* ini_name, std::initializer_list<DictionaryTable> tables, void (*main_procedure)());
+int RunProgram(const char* ini_name, std::initializer_list<DictionaryTable> tables,
+               void (*main_procedure)());
 
 }  // namespace startup

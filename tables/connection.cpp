@@ -38,15 +38,19 @@ std::string FileUri(const std::filesystem::path& file, const char* mode) {
     return uri + "?mode=" + mode;
 }
 
-std::shared_ptr<Connection> Connection::Current() { return t_connection.lock(); }
+std::shared_ptr<Connection> Connection::Current() {
+    return t_connection.lock();
+}
 
-std::shared_ptr<Connection> Connection::ForThread(const std::filesystem::path& table_folder, int* rc,
-                                                  std::string* message) {
+std::shared_ptr<Connection> Connection::ForThread(const std::filesystem::path& table_folder,
+                                                  int* rc, std::string* message) {
     if (auto existing = t_connection.lock()) return existing;
     std::shared_ptr<Connection> conn(new Connection());
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     std::error_code ec;
-    const std::filesystem::path folders[] = {table_folder, std::filesystem::temp_directory_path(ec)};
+    const std::filesystem::path folders[] = {table_folder,
+                                             std::filesystem::temp_directory_path(ec)};
     *rc = SQLITE_CANTOPEN;
     for (const auto& folder : folders) {
         if (folder.empty()) continue;

@@ -27,22 +27,25 @@ bool IsBlank(const KeyValue& v) {
 
 KeyValue FieldKeyValue(const FieldDef& f, std::span<const uint8_t> record, bool nocase) {
     switch (f.type) {
-        case FieldType::Long: return int64_t{Load<int32_t>(record, f.offset)};
-        case FieldType::ULong: return int64_t{Load<uint32_t>(record, f.offset)};
-        case FieldType::Real: return Load<double>(record, f.offset);
-        case FieldType::Date: {
-            const auto* d = reinterpret_cast<const Date*>(record.data() + f.offset);
-            return d->Ordinal();
-        }
-        case FieldType::Decimal:
-            return DecodeDecimal(record.subspan(f.offset, f.size)).value_or(0);
-        case FieldType::String:
-        case FieldType::CString: {
-            std::string_view raw(reinterpret_cast<const char*>(record.data() + f.offset), f.size);
-            if (f.type == FieldType::CString) raw = raw.substr(0, strnlen(raw.data(), raw.size()));
-            raw = TrimRight(raw);
-            return nocase ? platform::AnsiUpper(raw) : std::string(raw);
-        }
+    case FieldType::Long:
+        return int64_t{Load<int32_t>(record, f.offset)};
+    case FieldType::ULong:
+        return int64_t{Load<uint32_t>(record, f.offset)};
+    case FieldType::Real:
+        return Load<double>(record, f.offset);
+    case FieldType::Date: {
+        const auto* d = reinterpret_cast<const Date*>(record.data() + f.offset);
+        return d->Ordinal();
+    }
+    case FieldType::Decimal:
+        return DecodeDecimal(record.subspan(f.offset, f.size)).value_or(0);
+    case FieldType::String:
+    case FieldType::CString: {
+        std::string_view raw(reinterpret_cast<const char*>(record.data() + f.offset), f.size);
+        if (f.type == FieldType::CString) raw = raw.substr(0, strnlen(raw.data(), raw.size()));
+        raw = TrimRight(raw);
+        return nocase ? platform::AnsiUpper(raw) : std::string(raw);
+    }
     }
     return std::monostate{};
 }

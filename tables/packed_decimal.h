@@ -19,7 +19,9 @@
 namespace tables {
 
 // Digits a DECIMAL of `bytes` bytes holds: 2 bytes 3, 3 bytes 5, 9 bytes 17.
-constexpr int DecimalDigits(size_t bytes) { return static_cast<int>(bytes) * 2 - 1; }
+constexpr int DecimalDigits(size_t bytes) {
+    return static_cast<int>(bytes) * 2 - 1;
+}
 
 // The largest scaled value that fits: 10^digits - 1.
 int64_t DecimalLimit(size_t bytes);

@@ -11,7 +11,9 @@ namespace tables {
 
 TextFile::TextFile(const TableDef& def, void* record) : File(def, record, {}) {}
 
-TextFile::~TextFile() { Close(); }
+TextFile::~TextFile() {
+    Close();
+}
 
 bool TextFile::Fail(int code, std::string_view message) {
     SetError(code, def_.file_name, message);
@@ -31,7 +33,8 @@ bool TextFile::Open(uint32_t mode) {
             return Fail(std::filesystem::is_directory(path_.parent_path(), ec) ? FileNotFoundErr
                                                                                : PathNotFoundErr);
         }
-        return Fail(err == EACCES || err == EPERM ? AccessDeniedErr : FileSystemErr, std::strerror(err));
+        return Fail(err == EACCES || err == EPERM ? AccessDeniedErr : FileSystemErr,
+                    std::strerror(err));
     }
     const uint32_t share = mode & 0xF0;
     int lock = 0;
@@ -73,14 +76,30 @@ void TextFile::Set() {
     next_offset_ = 0;
 }
 
-void TextFile::Set(KeyRef) { Fail(NotSupportedErr, "the text driver has no keys"); }
-void TextFile::SetAt(KeyRef) { Fail(NotSupportedErr, "the text driver has no keys"); }
-bool TextFile::Reset(KeyRef, Position) { return Fail(NotSupportedErr, "the text driver has no keys"); }
-bool TextFile::Get(KeyRef) { return Fail(NotSupportedErr, "the text driver has no keys"); }
-bool TextFile::Previous() { return Fail(NotSupportedErr, "the text driver reads forwards only"); }
-bool TextFile::Add() { return Fail(NotSupportedErr, "the text driver only reads"); }
-bool TextFile::Put() { return Fail(NotSupportedErr, "the text driver only reads"); }
-bool TextFile::Delete() { return Fail(NotSupportedErr, "the text driver only reads"); }
+void TextFile::Set(KeyRef) {
+    Fail(NotSupportedErr, "the text driver has no keys");
+}
+void TextFile::SetAt(KeyRef) {
+    Fail(NotSupportedErr, "the text driver has no keys");
+}
+bool TextFile::Reset(KeyRef, Position) {
+    return Fail(NotSupportedErr, "the text driver has no keys");
+}
+bool TextFile::Get(KeyRef) {
+    return Fail(NotSupportedErr, "the text driver has no keys");
+}
+bool TextFile::Previous() {
+    return Fail(NotSupportedErr, "the text driver reads forwards only");
+}
+bool TextFile::Add() {
+    return Fail(NotSupportedErr, "the text driver only reads");
+}
+bool TextFile::Put() {
+    return Fail(NotSupportedErr, "the text driver only reads");
+}
+bool TextFile::Delete() {
+    return Fail(NotSupportedErr, "the text driver only reads");
+}
 
 bool TextFile::ReadLineAt(long offset) {
     if (std::fseek(file_, offset, SEEK_SET) != 0) return Fail(FileSystemErr, std::strerror(errno));

@@ -81,13 +81,20 @@ void AssignValue(sqlite3_stmt* s, int column, KeyValue* out) {
 
 char TypeLetter(FieldType t) {
     switch (t) {
-        case FieldType::Long: return 'L';
-        case FieldType::ULong: return 'U';
-        case FieldType::Real: return 'R';
-        case FieldType::Date: return 'D';
-        case FieldType::Decimal: return 'P';
-        case FieldType::String: return 'S';
-        case FieldType::CString: return 'C';
+    case FieldType::Long:
+        return 'L';
+    case FieldType::ULong:
+        return 'U';
+    case FieldType::Real:
+        return 'R';
+    case FieldType::Date:
+        return 'D';
+    case FieldType::Decimal:
+        return 'P';
+    case FieldType::String:
+        return 'S';
+    case FieldType::CString:
+        return 'C';
     }
     return '?';
 }
@@ -100,7 +107,8 @@ std::string Signature(const TableDef& def) {
         const FieldDef& f = def.fields[k.field];
         s += ' ';
         s += TypeLetter(f.type);
-        s += std::to_string(f.offset) + "." + std::to_string(f.size) + "." + std::to_string(f.places);
+        s += std::to_string(f.offset) + "." + std::to_string(f.size) + "." +
+             std::to_string(f.places);
         s += k.descending ? 'd' : 'a';
         s += k.unique ? 'u' : 'm';
         s += k.optional ? 'o' : 'r';
@@ -109,7 +117,9 @@ std::string Signature(const TableDef& def) {
     return s;
 }
 
-std::string Col(const char* prefix, size_t i) { return prefix + std::to_string(i); }
+std::string Col(const char* prefix, size_t i) {
+    return prefix + std::to_string(i);
+}
 
 }  // namespace
 
@@ -121,7 +131,9 @@ struct TpsFile::Statements {
 TpsFile::TpsFile(const TableDef& def, void* record, std::vector<Memo*> memos)
     : File(def, record, std::move(memos)) {}
 
-TpsFile::~TpsFile() { Close(); }
+TpsFile::~TpsFile() {
+    Close();
+}
 
 std::filesystem::path TpsFile::ResolvePath() const {
     std::filesystem::path p(std::string(def_.file_name));
@@ -139,18 +151,20 @@ bool TpsFile::Fail(int code, std::string_view message, int duplicate_key) {
 bool TpsFile::FailSqlite(int rc) {
     const std::string message = conn_ ? conn_->LastMessage() : sqlite3_errstr(rc);
     switch (rc & 0xFF) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_AUTH: return Fail(AccessDeniedErr, message);
-        case SQLITE_CANTOPEN: {
-            const int err = conn_ ? sqlite3_system_errno(conn_->Db()) : 0;
-            if (err == EACCES || err == EPERM || err == EROFS) return Fail(AccessDeniedErr, message);
-            if (err == ENOENT) return Fail(FileNotFoundErr, message);
-            return Fail(FileSystemErr, message);
-        }
-        default: return Fail(FileSystemErr, message);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return Fail(AccessDeniedErr, message);
+    case SQLITE_CANTOPEN: {
+        const int err = conn_ ? sqlite3_system_errno(conn_->Db()) : 0;
+        if (err == EACCES || err == EPERM || err == EROFS) return Fail(AccessDeniedErr, message);
+        if (err == ENOENT) return Fail(FileNotFoundErr, message);
+        return Fail(FileSystemErr, message);
+    }
+    default:
+        return Fail(FileSystemErr, message);
     }
 }
 
@@ -209,9 +223,9 @@ bool TpsFile::Open(uint32_t mode) {
     // record read ahead is handed out costs no system call.
     conn_->Exec("PRAGMA " + schema_ + ".mmap_size=4096");
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(conn_->Db(),
-                                ("SELECT value FROM " + schema_ + ".meta WHERE name='layout'").c_str(),
-                                -1, &raw, nullptr);
+    int rc = sqlite3_prepare_v2(
+        conn_->Db(), ("SELECT value FROM " + schema_ + ".meta WHERE name='layout'").c_str(), -1,
+        &raw, nullptr);
     StmtPtr check(raw);
     int result = FileSystemErr;
     std::string message;
@@ -229,8 +243,9 @@ bool TpsFile::Open(uint32_t mode) {
     } else {
         // No meta table: an empty database is a file nobody has made a table of yet.
         sqlite3_stmt* count_raw = nullptr;
-        sqlite3_prepare_v2(conn_->Db(), ("SELECT count(*) FROM " + schema_ + ".sqlite_master").c_str(),
-                           -1, &count_raw, nullptr);
+        sqlite3_prepare_v2(conn_->Db(),
+                           ("SELECT count(*) FROM " + schema_ + ".sqlite_master").c_str(), -1,
+                           &count_raw, nullptr);
         StmtPtr count(count_raw);
         const int step = count_raw ? sqlite3_step(count_raw) : SQLITE_ERROR;
         if (step == SQLITE_ROW && sqlite3_column_int(count_raw, 0) == 0) {
@@ -316,14 +331,14 @@ bool TpsFile::Prepare() {
         prep(st->key_first[i], sel + " WHERE " + k + " IS NOT NULL ORDER BY " + fwd + " LIMIT ?3");
         prep(st->key_last[i], sel + " WHERE " + k + " IS NOT NULL ORDER BY " + bwd + " LIMIT ?3");
         // The rest of the records with the same value, then those beyond it.
-        prep(st->key_next[i], "SELECT * FROM (" + sel + " WHERE " + k +
-                                  " = ?1 AND id > ?2 ORDER BY id LIMIT ?3) UNION ALL SELECT * FROM (" +
-                                  sel + " WHERE " + beyond_fwd + " ORDER BY " + fwd +
-                                  " LIMIT ?3) LIMIT ?3");
-        prep(st->key_prev[i], "SELECT * FROM (" + sel + " WHERE " + k +
-                                  " = ?1 AND id < ?2 ORDER BY id DESC LIMIT ?3) UNION ALL SELECT * FROM (" +
-                                  sel + " WHERE " + beyond_bwd + " ORDER BY " + bwd +
-                                  " LIMIT ?3) LIMIT ?3");
+        prep(st->key_next[i],
+             "SELECT * FROM (" + sel + " WHERE " + k +
+                 " = ?1 AND id > ?2 ORDER BY id LIMIT ?3) UNION ALL SELECT * FROM (" + sel +
+                 " WHERE " + beyond_fwd + " ORDER BY " + fwd + " LIMIT ?3) LIMIT ?3");
+        prep(st->key_prev[i],
+             "SELECT * FROM (" + sel + " WHERE " + k +
+                 " = ?1 AND id < ?2 ORDER BY id DESC LIMIT ?3) UNION ALL SELECT * FROM (" + sel +
+                 " WHERE " + beyond_bwd + " ORDER BY " + bwd + " LIMIT ?3) LIMIT ?3");
         prep(st->key_get[i], sel + " WHERE " + k + " = ?1 ORDER BY id LIMIT 1");
     }
     if (ok) st_ = std::move(st);
@@ -354,9 +369,9 @@ bool TpsFile::Create() {
     };
     for (size_t i = 0; i < def_.keys.size(); ++i) {
         const KeyDef& k = def_.keys[i];
-        sql.push_back(std::string("CREATE ") + (k.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + s +
-                      ".records_" + Col("k", i) + " ON records (" + Col("k", i) +
-                      (k.descending ? " DESC)" : ")"));
+        sql.push_back(std::string("CREATE ") + (k.unique ? "UNIQUE " : "") +
+                      "INDEX IF NOT EXISTS " + s + ".records_" + Col("k", i) + " ON records (" +
+                      Col("k", i) + (k.descending ? " DESC)" : ")"));
     }
     sql.push_back("COMMIT");
     bool ok = true;
@@ -372,8 +387,9 @@ bool TpsFile::Create() {
     std::string layout;
     if (ok) {
         sqlite3_stmt* raw = nullptr;
-        sqlite3_prepare_v2(conn_->Db(), ("SELECT value FROM " + s + ".meta WHERE name='layout'").c_str(),
-                           -1, &raw, nullptr);
+        sqlite3_prepare_v2(conn_->Db(),
+                           ("SELECT value FROM " + s + ".meta WHERE name='layout'").c_str(), -1,
+                           &raw, nullptr);
         StmtPtr check(raw);
         if (raw && sqlite3_step(raw) == SQLITE_ROW) {
             layout = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
@@ -440,8 +456,12 @@ bool TpsFile::Reset(KeyRef key, Position position) {
     return true;
 }
 
-bool TpsFile::Next() { return Read(true); }
-bool TpsFile::Previous() { return Read(false); }
+bool TpsFile::Next() {
+    return Read(true);
+}
+bool TpsFile::Previous() {
+    return Read(false);
+}
 
 void TpsFile::DropAhead() {
     ahead_next_ = 0;
@@ -575,7 +595,8 @@ TpsFile::Row TpsFile::ColumnsRow(sqlite3_stmt* s) const {
 }
 
 bool TpsFile::Load(const Row& row) {
-    if (row.rec.size() != def_.record_size) return Fail(FileSystemErr, "record of the wrong length");
+    if (row.rec.size() != def_.record_size)
+        return Fail(FileSystemErr, "record of the wrong length");
     std::memcpy(record_, row.rec.data(), def_.record_size);
     for (size_t m = 0; m < memos_.size() && m < row.memos.size(); ++m) memos_[m]->Set(row.memos[m]);
     current_ = row.id;
@@ -678,8 +699,12 @@ bool TpsFile::Write(bool update) {
     return FailSqlite(rc);
 }
 
-bool TpsFile::Add() { return Write(false); }
-bool TpsFile::Put() { return Write(true); }
+bool TpsFile::Add() {
+    return Write(false);
+}
+bool TpsFile::Put() {
+    return Write(true);
+}
 
 bool TpsFile::Delete() {
     if (!Ready()) return false;

@@ -39,17 +39,41 @@ enum : int32_t {
 };
 
 constexpr ControlDef kProgressControls[] = {
-    {.feq = PROGRESS_THERMOMETER_CTL, .kind = ControlKind::Progress, .label = "?PROGRESS:THERMOMETER",
-     .x = 15, .y = 15, .w = 111, .h = 12},
-    {.feq = PROGRESS_USERSTRING_CTL, .kind = ControlKind::String, .label = "?PROGRESS:USERSTRING",
-     .x = 0, .y = 3, .w = 141, .h = 10, .flags = CENTER},
-    {.feq = PROGRESS_PCTTEXT_CTL, .kind = ControlKind::String, .label = "?PROGRESS:PCTTEXT",
-     .x = 0, .y = 30, .w = 141, .h = 10, .flags = CENTER},
-    {.feq = PROGRESS_CANCEL_CTL, .kind = ControlKind::Button, .label = "?PROGRESS:CANCEL",
-     .x = 45, .y = 42, .w = 50, .h = 15, .text = "Cancel"},
+    {.feq = PROGRESS_THERMOMETER_CTL,
+     .kind = ControlKind::Progress,
+     .label = "?PROGRESS:THERMOMETER",
+     .x = 15,
+     .y = 15,
+     .w = 111,
+     .h = 12},
+    {.feq = PROGRESS_USERSTRING_CTL,
+     .kind = ControlKind::String,
+     .label = "?PROGRESS:USERSTRING",
+     .x = 0,
+     .y = 3,
+     .w = 141,
+     .h = 10,
+     .flags = CENTER},
+    {.feq = PROGRESS_PCTTEXT_CTL,
+     .kind = ControlKind::String,
+     .label = "?PROGRESS:PCTTEXT",
+     .x = 0,
+     .y = 30,
+     .w = 141,
+     .h = 10,
+     .flags = CENTER},
+    {.feq = PROGRESS_CANCEL_CTL,
+     .kind = ControlKind::Button,
+     .label = "?PROGRESS:CANCEL",
+     .x = 45,
+     .y = 42,
+     .w = 50,
+     .h = 15,
+     .text = "Cancel"},
 };
 
-constexpr WindowDef PROGRESSWINDOW{.caption = "Progress...", .w = 142, .h = 59, .controls = kProgressControls};
+constexpr WindowDef PROGRESSWINDOW{
+    .caption = "Progress...", .w = 142, .h = 59, .controls = kProgressControls};
 
 // How long the wait for the mail library sleeps between two looks at its status: short enough
 // to go on at once when the last mail is done, long enough to leave the library's lock and a

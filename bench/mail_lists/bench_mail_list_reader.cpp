@@ -55,12 +55,14 @@ ReadFigures ReadList(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1]
-                                      : (std::filesystem::temp_directory_path() / "bench-mail-list.csv").string();
+    const std::string path =
+        argc > 1 ? argv[1]
+                 : (std::filesystem::temp_directory_path() / "bench-mail-list.csv").string();
     const std::uint64_t megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100;
     const std::uint64_t wanted = megabytes * 1000 * 1000;
     if (!std::filesystem::exists(path) || std::filesystem::file_size(path) < wanted) {
-        std::printf("writing %s (%llu MB)...\n", path.c_str(), static_cast<unsigned long long>(megabytes));
+        std::printf("writing %s (%llu MB)...\n", path.c_str(),
+                    static_cast<unsigned long long>(megabytes));
         kestrom::bench::WriteMailList(path, wanted, UINT64_MAX);
     }
     const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
@@ -80,7 +82,8 @@ int main(int argc, char** argv) {
         best = std::min(best, Seconds(start));
     }
     std::printf("file: %.1f MB, %llu records, %.1f MB of field text\n", mb,
-                static_cast<unsigned long long>(figures.records), static_cast<double>(figures.field_bytes) / 1e6);
+                static_cast<unsigned long long>(figures.records),
+                static_cast<double>(figures.field_bytes) / 1e6);
     std::printf("record reader: %.3f s, %.0f MB/s (best of 3)\n", best, mb / best);
     std::printf("wc -l:         %.3f s, %.0f MB/s (reference)\n", wc_seconds, mb / wc_seconds);
     return 0;

@@ -48,7 +48,8 @@ Function Find(void* library, const char* name) {
         ::_exit(1);
     }
     const auto set_server = Find<int32_t (*)(const char*, int32_t)>(library, "KSSETMAILSERVER");
-    const auto send_from_file = Find<int32_t (*)(const char*, const char*)>(library, "KSSENDMAILFROMFILE");
+    const auto send_from_file =
+        Find<int32_t (*)(const char*, const char*)>(library, "KSSENDMAILFROMFILE");
     const auto status = Find<int32_t (*)()>(library, "KSMAILSTATUS");
 
     set_server("127.0.0.1", 1);
@@ -56,10 +57,12 @@ Function Find(void* library, const char* name) {
     const long rss_before = PeakRssKb();
     const auto start = std::chrono::steady_clock::now();
     const int32_t result = send_from_file(list.c_str(), "");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int32_t queued = status();
-    std::printf("  file %.1f MB, %llu mails: returned %d in %.3f s = %.0f MB/s; queued then: %d\n", mb,
-                static_cast<unsigned long long>(records), result, seconds, mb / seconds, queued);
+    std::printf("  file %.1f MB, %llu mails: returned %d in %.3f s = %.0f MB/s; queued then: %d\n",
+                mb, static_cast<unsigned long long>(records), result, seconds, mb / seconds,
+                queued);
     std::printf("  peak RSS: %.1f MB before the call, %.1f MB after it\n", rss_before / 1024.0,
                 PeakRssKb() / 1024.0);
     std::fflush(stdout);
@@ -67,7 +70,8 @@ Function Find(void* library, const char* name) {
 }
 
 void RunChild(const std::string& list, std::uint64_t records) {
-    const fs::path home = fs::temp_directory_path() / ("bench-mail-list-home-" + std::to_string(::getpid()));
+    const fs::path home =
+        fs::temp_directory_path() / ("bench-mail-list-home-" + std::to_string(::getpid()));
     fs::create_directories(home / ".config");
     std::fflush(stdout);
     const pid_t pid = ::fork();

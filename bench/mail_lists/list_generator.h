@@ -25,7 +25,8 @@ inline std::uint64_t WriteMailList(const std::string& path, std::uint64_t min_by
     while (bytes < min_bytes && records < max_records) {
         state = state * 1103515245u + 12345u;
         record.clear();
-        record += "\"billing@example.com\",\"customer" + std::to_string(records) + "@example.org\",";
+        record +=
+            "\"billing@example.com\",\"customer" + std::to_string(records) + "@example.org\",";
         record += (state & 4) ? "\"accounts@example.org\"," : "\"\",";
         record += "\"\",\"Invoice " + std::to_string(100000 + records) + "\",\"";
         const int paragraphs = 1 + static_cast<int>((state >> 8) % 12);

@@ -31,11 +31,21 @@ std::string MakeBody(size_t tags) {
         const std::string file = "pic" + std::to_string(i % kPictureFiles) + ".gif";
         body += "<p>Line " + std::to_string(i) + " of the price list.</p>";
         switch (i % 10) {
-            case 0: body += "<img src=\"gone" + std::to_string(i) + ".gif\">"; break;
-            case 1: body += "<img src=\"cid:" + file + "\">"; break;
-            case 2: body += "<img src=\"pic0.gif\" alt=\"logo\">"; break;
-            case 3: body += "<IMG SRC=\"" + file + "\" alt=\"" + std::to_string(i) + "\">"; break;
-            default: body += "<img src=\"" + file + "\" alt=\"item " + std::to_string(i) + "\">"; break;
+        case 0:
+            body += "<img src=\"gone" + std::to_string(i) + ".gif\">";
+            break;
+        case 1:
+            body += "<img src=\"cid:" + file + "\">";
+            break;
+        case 2:
+            body += "<img src=\"pic0.gif\" alt=\"logo\">";
+            break;
+        case 3:
+            body += "<IMG SRC=\"" + file + "\" alt=\"" + std::to_string(i) + "\">";
+            break;
+        default:
+            body += "<img src=\"" + file + "\" alt=\"item " + std::to_string(i) + "\">";
+            break;
         }
         body += "\r\n";
     }
@@ -55,7 +65,8 @@ int main(int argc, char** argv) {
         if (!test_support::WriteFile(folder + "pic" + std::to_string(i) + ".gif", "GIF")) return 2;
     }
 
-    std::printf("%10s %12s %10s %10s %12s\n", "tags", "body bytes", "added", "reports", "us per tag");
+    std::printf("%10s %12s %10s %10s %12s\n", "tags", "body bytes", "added", "reports",
+                "us per tag");
     for (const size_t tags : sizes) {
         std::string body = MakeBody(tags);
         const size_t bytes = body.size();

@@ -10,10 +10,10 @@
 // The library is loaded with dlopen after HOME and XDG_CONFIG_HOME point into a temporary
 // folder, so its settings never touch the user's own. Usage: bench_mail_send [mails]
 #include <dlfcn.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,7 +36,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Library {
-    int32_t (*send)(char*, const char*, const char*, const char*, const char*, const char*, const char*);
+    int32_t (*send)(char*, const char*, const char*, const char*, const char*, const char*,
+                    const char*);
     int32_t (*status)();
     int32_t (*set_server)(const char*, int32_t);
     int32_t (*set_log)(const char*);
@@ -96,7 +97,8 @@ long ResidentKb() {
     return 0;
 }
 
-void SendAll(const Library& lib, const Stopwatch& watch, int mails, const std::string& attachments) {
+void SendAll(const Library& lib, const Stopwatch& watch, int mails,
+             const std::string& attachments) {
     for (int i = 0; i < mails; ++i) {
         char sender[128] = "bench@example.com";
         const std::string subject = "Bench " + std::to_string(i);
@@ -134,7 +136,8 @@ void MeasureMemory(const Library& lib, Stopwatch& watch, int mails, const std::s
     const std::string attachment = folder + "/five-megabytes.bin";
     {
         std::string bytes(5 * 1024 * 1024, '\0');
-        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
         std::ofstream(attachment, std::ios::binary) << bytes;
     }
     watch.Clear();
@@ -160,13 +163,15 @@ void MeasureMemory(const Library& lib, Stopwatch& watch, int mails, const std::s
     sampler.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     auto mb = [&](long kb) { return (kb - start_kb) / 1024.0; };
-    std::printf("mails with a 5 MB attachment: %d in %.1f s (%.0f ms a mail, %.0f ms of it CPU time"
-                " in this process; the rest is the server)\n",
-                mails, seconds, seconds * 1000 / mails, cpu * 1000 / mails);
+    std::printf(
+        "mails with a 5 MB attachment: %d in %.1f s (%.0f ms a mail, %.0f ms of it CPU time"
+        " in this process; the rest is the server)\n",
+        mails, seconds, seconds * 1000 / mails, cpu * 1000 / mails);
     std::printf("  resident at start:    %.1f MB\n", start_kb / 1024.0);
-    std::printf("  peak above start:     mails 1-50 %.1f MB, 51-250 %.1f MB, 251-%d %.1f MB"
-                " (target below 60 MB, no growth)\n",
-                mb(peaks[0]), mb(peaks[1]), mails, mb(peaks[2]));
+    std::printf(
+        "  peak above start:     mails 1-50 %.1f MB, 51-250 %.1f MB, 251-%d %.1f MB"
+        " (target below 60 MB, no growth)\n",
+        mb(peaks[0]), mb(peaks[1]), mails, mb(peaks[2]));
 }
 
 int RunBench(int argc, char** argv, const std::string& folder) {

@@ -15,11 +15,13 @@ thread_local ERRORSTATUSCLASS* t_bound_status = nullptr;
 
 uint32_t BoxStyle(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Notice: return platform::MB_OK | platform::MB_ICONEXCLAMATION;
-        case MessageKind::Question:
-            // No by default, so that a box nobody answers never repeats an operation forever.
-            return platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2;
-        case MessageKind::Fatal: return platform::MB_OK | platform::MB_ICONHAND;
+    case MessageKind::Notice:
+        return platform::MB_OK | platform::MB_ICONEXCLAMATION;
+    case MessageKind::Question:
+        // No by default, so that a box nobody answers never repeats an operation forever.
+        return platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2;
+    case MessageKind::Fatal:
+        return platform::MB_OK | platform::MB_ICONHAND;
     }
     return platform::MB_OK;
 }
@@ -48,7 +50,9 @@ void ERRORCLASS::INIT(ERRORSTATUSCLASS& status) {
     t_bound_status = &status;
 }
 
-void ERRORCLASS::KILL() { messages_.clear(); }
+void ERRORCLASS::KILL() {
+    messages_.clear();
+}
 
 void ERRORCLASS::ADDERRORS(std::span<const ErrorMessage> messages) {
     for (const ErrorMessage& m : messages) messages_[m.id] = m;
@@ -59,17 +63,35 @@ const ErrorMessage* ERRORCLASS::FIND(int id) const {
     return it == messages_.end() ? nullptr : &it->second;
 }
 
-ERRORSTATUSCLASS& ERRORCLASS::Status() const { return ERRORSTATUSCLASS::ForThisThread(); }
+ERRORSTATUSCLASS& ERRORCLASS::Status() const {
+    return ERRORSTATUSCLASS::ForThisThread();
+}
 
-void ERRORCLASS::SETPROCEDURENAME(std::string_view name) { Status().procedure_name.assign(name); }
-std::string ERRORCLASS::GETPROCEDURENAME() const { return Status().procedure_name; }
-void ERRORCLASS::SETFILE(std::string_view file) { Status().file.assign(file); }
-void ERRORCLASS::SETFIELD(std::string_view field) { Status().field.assign(field); }
-void ERRORCLASS::SETKEY(std::string_view key) { Status().key.assign(key); }
-void ERRORCLASS::SETMESSAGE(std::string_view message) { Status().message.assign(message); }
-int ERRORCLASS::GETLASTID() const { return Status().last_id; }
+void ERRORCLASS::SETPROCEDURENAME(std::string_view name) {
+    Status().procedure_name.assign(name);
+}
+std::string ERRORCLASS::GETPROCEDURENAME() const {
+    return Status().procedure_name;
+}
+void ERRORCLASS::SETFILE(std::string_view file) {
+    Status().file.assign(file);
+}
+void ERRORCLASS::SETFIELD(std::string_view field) {
+    Status().field.assign(field);
+}
+void ERRORCLASS::SETKEY(std::string_view key) {
+    Status().key.assign(key);
+}
+void ERRORCLASS::SETMESSAGE(std::string_view message) {
+    Status().message.assign(message);
+}
+int ERRORCLASS::GETLASTID() const {
+    return Status().last_id;
+}
 
-void ERRORCLASS::SetFatalAction(std::function<void()> action) { fatal_action_ = std::move(action); }
+void ERRORCLASS::SetFatalAction(std::function<void()> action) {
+    fatal_action_ = std::move(action);
+}
 
 std::string ERRORCLASS::SUBSSTRING(int id) const {
     const ErrorMessage* m = FIND(id);
@@ -114,9 +136,13 @@ int ERRORCLASS::THROW(int id) {
     }
     const int answer = platform::MessageBox(text, m ? m->title : "Error", BoxStyle(kind));
     switch (kind) {
-        case MessageKind::Notice: return Level::Notify;
-        case MessageKind::Question: return answer == platform::IDYES ? Level::Benign : Level::Cancel;
-        case MessageKind::Fatal: fatal_action_(); return Level::Fatal;
+    case MessageKind::Notice:
+        return Level::Notify;
+    case MessageKind::Question:
+        return answer == platform::IDYES ? Level::Benign : Level::Cancel;
+    case MessageKind::Fatal:
+        fatal_action_();
+        return Level::Fatal;
     }
     return Level::Notify;
 }

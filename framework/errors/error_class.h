@@ -115,7 +115,6 @@ private:
     std::function<void()> fatal_action_;
 };
 
-
 // The program's one error handler and each thread's error status.
 extern ERRORCLASS GLOBALERRORS;
 extern thread_local ERRORSTATUSCLASS GLOBALERRORSTATUS;

@@ -46,22 +46,30 @@ void WriteField(const tables::FieldDef& field, std::span<uint8_t> record, const 
     }
     const long double n = std::get<long double>(value);
     switch (field.type) {
-        case FieldType::Long: Store(record, field.offset, static_cast<int32_t>(std::llround(n))); break;
-        case FieldType::ULong: Store(record, field.offset, static_cast<uint32_t>(std::llround(n))); break;
-        case FieldType::Real: Store(record, field.offset, static_cast<double>(n)); break;
-        case FieldType::Decimal:
-            (void)tables::EncodeDecimal(std::llround(n * Scale(field.places)),
-                                        record.subspan(field.offset, field.size));
-            break;
-        case FieldType::Date: {
-            const auto ordinal = static_cast<int64_t>(std::llround(n));
-            auto* d = reinterpret_cast<tables::Date*>(record.data() + field.offset);
-            d->Set(static_cast<unsigned>(ordinal % 100), static_cast<unsigned>(ordinal / 100 % 100),
-                   static_cast<unsigned>(ordinal / 10000));
-            break;
-        }
-        case FieldType::String:
-        case FieldType::CString: WriteField(field, record, std::to_string(std::llround(n))); break;
+    case FieldType::Long:
+        Store(record, field.offset, static_cast<int32_t>(std::llround(n)));
+        break;
+    case FieldType::ULong:
+        Store(record, field.offset, static_cast<uint32_t>(std::llround(n)));
+        break;
+    case FieldType::Real:
+        Store(record, field.offset, static_cast<double>(n));
+        break;
+    case FieldType::Decimal:
+        (void)tables::EncodeDecimal(std::llround(n * Scale(field.places)),
+                                    record.subspan(field.offset, field.size));
+        break;
+    case FieldType::Date: {
+        const auto ordinal = static_cast<int64_t>(std::llround(n));
+        auto* d = reinterpret_cast<tables::Date*>(record.data() + field.offset);
+        d->Set(static_cast<unsigned>(ordinal % 100), static_cast<unsigned>(ordinal / 100 % 100),
+               static_cast<unsigned>(ordinal / 10000));
+        break;
+    }
+    case FieldType::String:
+    case FieldType::CString:
+        WriteField(field, record, std::to_string(std::llround(n)));
+        break;
     }
 }
 

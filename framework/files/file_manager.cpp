@@ -37,7 +37,9 @@ void FILEMANAGER::KILL() {
     INITIALIZED = 0;
 }
 
-uint8_t FILEMANAGER::USEFILE(uint8_t) { return Level::Benign; }
+uint8_t FILEMANAGER::USEFILE(uint8_t) {
+    return Level::Benign;
+}
 
 void FILEMANAGER::ADDKEY(tables::KeyRef key, std::string_view description, bool autoinc) {
     keys_.push_back(KeyEntry{key, std::string(description.substr(0, 80)), autoinc});
@@ -64,7 +66,9 @@ int FILEMANAGER::ReportRetrieval(int tried, int expected) {
     return Level::Notify;
 }
 
-int FILEMANAGER::THROW(int id) { return Report(id); }
+int FILEMANAGER::THROW(int id) {
+    return Report(id);
+}
 
 int FILEMANAGER::THROWMESSAGE(int id, std::string_view text) {
     if (ERRORS) ERRORS->SETMESSAGE(text);
@@ -169,14 +173,18 @@ int FILEMANAGER::TRYNEXT() {
     return FILE->Next() ? Level::Benign : Level::Notify;
 }
 
-int FILEMANAGER::NEXT() { return ReportRetrieval(TRYNEXT(), tables::RecordNotAvailErr); }
+int FILEMANAGER::NEXT() {
+    return ReportRetrieval(TRYNEXT(), tables::RecordNotAvailErr);
+}
 
 int FILEMANAGER::TRYPREVIOUS() {
     USEFILE(USE_USE);
     return FILE->Previous() ? Level::Benign : Level::Notify;
 }
 
-int FILEMANAGER::PREVIOUS() { return ReportRetrieval(TRYPREVIOUS(), tables::RecordNotAvailErr); }
+int FILEMANAGER::PREVIOUS() {
+    return ReportRetrieval(TRYPREVIOUS(), tables::RecordNotAvailErr);
+}
 
 // ---- buffers -------------------------------------------------------------------------------
 
@@ -184,7 +192,8 @@ int FILEMANAGER::SAVEBUFFER() {
     Saved s;
     const auto* b = static_cast<const uint8_t*>(BUFFER);
     s.record.assign(b, b + BUFFERSIZE);
-    for (size_t i = 0; FILE && i < FILE->MemoCount(); ++i) s.memos.push_back(FILE->MemoAt(i).Value());
+    for (size_t i = 0; FILE && i < FILE->MemoCount(); ++i)
+        s.memos.push_back(FILE->MemoAt(i).Value());
     const int id = next_saved_++;
     saved_[id] = std::move(s);
     return id;
@@ -195,7 +204,8 @@ void FILEMANAGER::RESTOREBUFFER(int id, bool restore) {
     if (it == saved_.end()) return;
     if (restore) {
         std::memcpy(BUFFER, it->second.record.data(), it->second.record.size());
-        for (size_t i = 0; i < it->second.memos.size(); ++i) FILE->MemoAt(i).Set(it->second.memos[i]);
+        for (size_t i = 0; i < it->second.memos.size(); ++i)
+            FILE->MemoAt(i).Set(it->second.memos[i]);
     }
     saved_.erase(it);
 }
@@ -212,9 +222,15 @@ bool FILEMANAGER::EQUALBUFFER(int id) {
 
 // ---- validation ----------------------------------------------------------------------------
 
-int FILEMANAGER::VALIDATEFIELDSERVER(uint32_t, uint8_t) { return Level::Benign; }
-int FILEMANAGER::VALIDATEFIELD(uint32_t id) { return VALIDATEFIELDSERVER(id, 1); }
-int FILEMANAGER::TRYVALIDATEFIELD(uint32_t id) { return VALIDATEFIELDSERVER(id, 0); }
+int FILEMANAGER::VALIDATEFIELDSERVER(uint32_t, uint8_t) {
+    return Level::Benign;
+}
+int FILEMANAGER::VALIDATEFIELD(uint32_t id) {
+    return VALIDATEFIELDSERVER(id, 1);
+}
+int FILEMANAGER::TRYVALIDATEFIELD(uint32_t id) {
+    return VALIDATEFIELDSERVER(id, 0);
+}
 
 int FILEMANAGER::VALIDATEFIELDS(uint32_t low, uint32_t high, uint8_t handle_errors) {
     for (uint32_t id = low; id <= high; ++id) {
@@ -286,10 +302,18 @@ int FILEMANAGER::Write(bool insert, bool handle_errors) {
     return Level::Notify;
 }
 
-int FILEMANAGER::INSERT() { return Write(true, true); }
-int FILEMANAGER::TRYINSERT() { return Write(true, false); }
-int FILEMANAGER::UPDATE() { return Write(false, true); }
-int FILEMANAGER::TRYUPDATE() { return Write(false, false); }
+int FILEMANAGER::INSERT() {
+    return Write(true, true);
+}
+int FILEMANAGER::TRYINSERT() {
+    return Write(true, false);
+}
+int FILEMANAGER::UPDATE() {
+    return Write(false, true);
+}
+int FILEMANAGER::TRYUPDATE() {
+    return Write(false, false);
+}
 
 int FILEMANAGER::DELETERECORD(bool query) {
     USEFILE(USE_USE);
@@ -343,8 +367,9 @@ int FILEMANAGER::TRYPRIMEAUTOINC() {
         FILE->Set(key);
         const bool found = key.Def().descending ? FILE->Next() : FILE->Previous();
         const int read_error = tables::ErrorCode();
-        const framework::FieldValue last =
-            found ? framework::ReadField(field, FILE->Record(), false) : framework::FieldValue{0.0L};
+        const framework::FieldValue last = found
+                                               ? framework::ReadField(field, FILE->Record(), false)
+                                               : framework::FieldValue{0.0L};
         RESTOREBUFFER(id);
         bool added = false;
         if (found || read_error == tables::RecordNotAvailErr) {
@@ -375,7 +400,8 @@ int FILEMANAGER::PRIMEAUTOINC() {
         if (TRYPRIMEAUTOINC() == Level::Benign) return Level::Benign;
         if (!ERRORS) return Level::Notify;
         std::string key;
-        if (tables::ErrorCode() == tables::DupKeyErr) key = KeyDescription(tables::DuplicateKeyIndex());
+        if (tables::ErrorCode() == tables::DupKeyErr)
+            key = KeyDescription(tables::DuplicateKeyIndex());
         for (const KeyEntry& k : keys_) {
             if (key.empty() && k.autoinc) key = k.description;
         }

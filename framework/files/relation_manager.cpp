@@ -25,7 +25,9 @@ void RELATIONMANAGER::KILL() {
     ME = nullptr;
 }
 
-void RELATIONMANAGER::DEFEREDADDRELATIONS() { relations_added_ = true; }
+void RELATIONMANAGER::DEFEREDADDRELATIONS() {
+    relations_added_ = true;
+}
 
 void RELATIONMANAGER::NeedRelations() {
     if (!relations_added_) DEFEREDADDRELATIONS();
@@ -115,7 +117,9 @@ int RELATIONMANAGER::UPDATE() {
     return ME->UPDATE();
 }
 
-int RELATIONMANAGER::CANCELAUTOINC() { return ME->CANCELAUTOINC(); }
+int RELATIONMANAGER::CANCELAUTOINC() {
+    return ME->CANCELAUTOINC();
+}
 
 // Deletes, for each cascading relation, the children of the record in this manager's buffer,
 // theirs first. The children's buffers are left as they were.
@@ -132,7 +136,8 @@ bool RELATIONMANAGER::DeleteChildren() {
             wanted.emplace_back(&child_field.Def(), value);
         }
         const int saved = child->SAVEBUFFER();
-        for (const auto& [field, value] : wanted) framework::WriteField(*field, file.Record(), value);
+        for (const auto& [field, value] : wanted)
+            framework::WriteField(*field, file.Record(), value);
         file.SetAt(r.child_key);
         bool ok = true;
         while (ok) {
@@ -178,7 +183,8 @@ int RELATIONMANAGER::DELETE(bool query) {
     for (;;) {
         if (use_transactions_ && !tables::Logout(kTransactionSeconds, files)) {
             if (errors) {
-                errors->SETFILE(tables::ErrorFile().empty() ? ME->FILENAMEVALUE : tables::ErrorFile());
+                errors->SETFILE(tables::ErrorFile().empty() ? ME->FILENAMEVALUE
+                                                            : tables::ErrorFile());
                 errors->THROW(Msg::LogoutFailed);
             }
             result = Level::Notify;

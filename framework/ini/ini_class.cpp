@@ -52,15 +52,18 @@ void INICLASS::KILL() {
     initialised_ = false;
 }
 
-std::optional<std::string> INICLASS::TRYFETCH(const std::string& section, const std::string& entry) const {
+std::optional<std::string> INICLASS::TRYFETCH(const std::string& section,
+                                              const std::string& entry) const {
     return ReadProfile(path_).Get(section, entry);
 }
 
-void INICLASS::UPDATE(const std::string& section, const std::string& entry, const std::string& value) {
+void INICLASS::UPDATE(const std::string& section, const std::string& entry,
+                      const std::string& value) {
     Write(section, entry, value);
 }
 
-void INICLASS::Write(const std::string& section, const std::string& entry, const std::optional<std::string>& value) {
+void INICLASS::Write(const std::string& section, const std::string& entry,
+                     const std::optional<std::string>& value) {
     Profile profile = ReadProfile(path_);
     profile.Set(section, entry, value ? std::optional<std::string_view>(*value) : std::nullopt);
     WriteProfile(path_, profile);

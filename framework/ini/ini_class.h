@@ -38,7 +38,8 @@ public:
     const std::vector<std::string>& SECTORS() const { return sectors_; }
 
 private:
-    void Write(const std::string& section, const std::string& entry, const std::optional<std::string>& value);
+    void Write(const std::string& section, const std::string& entry,
+               const std::optional<std::string>& value);
 
     std::string path_;
     std::vector<std::string> sectors_;

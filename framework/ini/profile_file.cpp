@@ -14,14 +14,17 @@ namespace {
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -37,7 +40,8 @@ std::optional<std::string> Profile::Get(std::string_view section, std::string_vi
     return std::nullopt;
 }
 
-void Profile::Set(std::string_view section, std::string_view key, std::optional<std::string_view> value) {
+void Profile::Set(std::string_view section, std::string_view key,
+                  std::optional<std::string_view> value) {
     ProfileSection* target = nullptr;
     for (ProfileSection& s : sections) {
         if (SameName(s.name, section)) {
@@ -52,8 +56,10 @@ void Profile::Set(std::string_view section, std::string_view key, std::optional<
     }
     for (auto it = target->entries.begin(); it != target->entries.end(); ++it) {
         if (!SameName(it->key, key)) continue;
-        if (value) it->value = std::string(*value);
-        else target->entries.erase(it);
+        if (value)
+            it->value = std::string(*value);
+        else
+            target->entries.erase(it);
         return;
     }
     if (value) target->entries.push_back(ProfileEntry{std::string(key), std::string(*value)});
@@ -70,14 +76,15 @@ Profile ParseProfile(std::string_view text) {
         if (line.front() == '[') {
             const size_t close = line.find(']');
             if (close == std::string_view::npos) continue;
-            profile.sections.push_back(ProfileSection{std::string(Trim(line.substr(1, close - 1))), {}});
+            profile.sections.push_back(
+                ProfileSection{std::string(Trim(line.substr(1, close - 1))), {}});
             current = &profile.sections.back();
             continue;
         }
         const size_t equals = line.find('=');
         if (!current || equals == std::string_view::npos) continue;
-        current->entries.push_back(
-            ProfileEntry{std::string(Trim(line.substr(0, equals))), std::string(Trim(line.substr(equals + 1)))});
+        current->entries.push_back(ProfileEntry{std::string(Trim(line.substr(0, equals))),
+                                                std::string(Trim(line.substr(equals + 1)))});
     }
     return profile;
 }
@@ -86,7 +93,8 @@ std::string FormatProfile(const Profile& profile) {
     std::string out;
     for (const ProfileSection& section : profile.sections) {
         out += "[" + section.name + "]\r\n";
-        for (const ProfileEntry& entry : section.entries) out += entry.key + "=" + entry.value + "\r\n";
+        for (const ProfileEntry& entry : section.entries)
+            out += entry.key + "=" + entry.value + "\r\n";
     }
     return out;
 }

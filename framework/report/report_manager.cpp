@@ -11,9 +11,14 @@ uint8_t REPORTMANAGER::TAKEWINDOWEVENT() {
     const uint8_t level = WINDOWMANAGER::TAKEWINDOWEVENT();
     if (DEAD) return level;
     switch (EVENT()) {
-        case EventCode::OpenWindow: Start(); break;
-        case EventCode::Timer: Slice(); break;
-        default: break;
+    case EventCode::OpenWindow:
+        Start();
+        break;
+    case EventCode::Timer:
+        Slice();
+        break;
+    default:
+        break;
     }
     return level;
 }
@@ -65,7 +70,8 @@ void REPORTMANAGER::Show() {
     if (!window) return;
     window->DISPLAY();
     if (process_->PERCENTTEXTCONTROL() != 0) {
-        window->SetText(process_->PERCENTTEXTCONTROL(), std::to_string(process_->PERCENT()) + "% Complete");
+        window->SetText(process_->PERCENTTEXTCONTROL(),
+                        std::to_string(process_->PERCENT()) + "% Complete");
     }
 }
 

@@ -8,9 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QPointer>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -63,24 +63,30 @@ bool OnControl(int32_t window, const std::string& label, Fn&& fn) {
 
 Qt::Key QtKey(int32_t key) {
     switch (key & 0xFFFF) {
-        case KEY_ENTER: return Qt::Key_Return;
-        case KEY_ESC: return Qt::Key_Escape;
-        case KEY_TAB: return Qt::Key_Tab;
-        case KEY_INSERT: return Qt::Key_Insert;
-        case KEY_DELETE: return Qt::Key_Delete;
-        case KEY_UP:
-            return Qt::Key_Up;
-        case KEY_DOWN:
-            return Qt::Key_Down;
-        case KEY_PAGE_UP:
-            return Qt::Key_PageUp;
-        case KEY_PAGE_DOWN:
-            return Qt::Key_PageDown;
-        case KEY_HOME:
-            return Qt::Key_Home;
-        case KEY_END:
-            return Qt::Key_End;
-        default: return Qt::Key_unknown;
+    case KEY_ENTER:
+        return Qt::Key_Return;
+    case KEY_ESC:
+        return Qt::Key_Escape;
+    case KEY_TAB:
+        return Qt::Key_Tab;
+    case KEY_INSERT:
+        return Qt::Key_Insert;
+    case KEY_DELETE:
+        return Qt::Key_Delete;
+    case KEY_UP:
+        return Qt::Key_Up;
+    case KEY_DOWN:
+        return Qt::Key_Down;
+    case KEY_PAGE_UP:
+        return Qt::Key_PageUp;
+    case KEY_PAGE_DOWN:
+        return Qt::Key_PageDown;
+    case KEY_HOME:
+        return Qt::Key_Home;
+    case KEY_END:
+        return Qt::Key_End;
+    default:
+        return Qt::Key_unknown;
     }
 }
 
@@ -100,7 +106,8 @@ int32_t WaitForWindow(const std::string& caption, int32_t thread, int timeout_ms
     int32_t found = 0;
     Poll(timeout_ms, [&] {
         for (WindowWidget* widget : WindowWidget::All()) {
-            if (widget->isVisible() && widget->Caption() == caption && (thread == 0 || widget->owner_thread() == thread)) {
+            if (widget->isVisible() && widget->Caption() == caption &&
+                (thread == 0 || widget->owner_thread() == thread)) {
                 found = widget->id();
                 return true;
             }
@@ -112,7 +119,8 @@ int32_t WaitForWindow(const std::string& caption, int32_t thread, int timeout_ms
 
 bool WaitForWindowClosed(int32_t window, int timeout_ms) {
     // A GUI that has stopped has no windows left.
-    return Poll(timeout_ms, [&] { return WindowWidget::Find(window) == nullptr; }, true);
+    return Poll(
+        timeout_ms, [&] { return WindowWidget::Find(window) == nullptr; }, true);
 }
 
 bool WaitForIdle(int32_t window, int timeout_ms) {
@@ -177,7 +185,8 @@ bool Activate(int32_t window) {
             ok = true;
         }
     });
-    return ok && Poll(5000, [&] { return QApplication::activeWindow() == WindowWidget::Find(window); });
+    return ok &&
+           Poll(5000, [&] { return QApplication::activeWindow() == WindowWidget::Find(window); });
 }
 
 bool Highlight(int32_t window, const std::string& label) {
@@ -230,7 +239,8 @@ ControlState State(int32_t window, const std::string& label) {
             state.password = edit->echoMode() == QLineEdit::Password;
             state.max_length = edit->maxLength();
         }
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) state.has_icon = !button->icon().isNull();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            state.has_icon = !button->icon().isNull();
         return true;
     });
     return state;
@@ -478,7 +488,8 @@ Geometry WindowGeometry(int32_t window) {
     Geometry geometry;
     GuiCall([&] {
         if (WindowWidget* widget = WindowWidget::Find(window)) {
-            geometry = Geometry{widget->x(), widget->y(), widget->client()->width(), widget->client()->height()};
+            geometry = Geometry{widget->x(), widget->y(), widget->client()->width(),
+                                widget->client()->height()};
         }
     });
     return geometry;

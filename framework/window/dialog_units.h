@@ -20,7 +20,9 @@ struct DialogUnits {
     int32_t ToDluX(int32_t px) const { return MulDiv(px, 4, average_width); }
     int32_t ToDluY(int32_t px) const { return MulDiv(px, 8, height); }
     // The average width from the advance of the 52 letters.
-    static int32_t AverageWidth(int32_t advance_of_52_letters) { return (advance_of_52_letters / 26 + 1) / 2; }
+    static int32_t AverageWidth(int32_t advance_of_52_letters) {
+        return (advance_of_52_letters / 26 + 1) / 2;
+    }
 };
 
 }  // namespace window

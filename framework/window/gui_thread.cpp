@@ -90,7 +90,9 @@ void NameRuntimeFolder() {
 
 }  // namespace
 
-bool IsGuiThread() { return g_dispatcher != nullptr && std::this_thread::get_id() == g_gui_thread; }
+bool IsGuiThread() {
+    return g_dispatcher != nullptr && std::this_thread::get_id() == g_gui_thread;
+}
 
 bool GuiRunning() {
     std::lock_guard lock(g_mutex);

@@ -38,9 +38,12 @@ QIcon IconByName(const char* name) {
 
 QIcon StandardIcon(int32_t number) {
     switch (number) {
-        case ICON_SAVE: return IconByName("STANDARD-SAVE.ICO");
-        case ICON_CANCEL: return IconByName("STANDARD-CANCEL.ICO");
-        default: return {};
+    case ICON_SAVE:
+        return IconByName("STANDARD-SAVE.ICO");
+    case ICON_CANCEL:
+        return IconByName("STANDARD-CANCEL.ICO");
+    default:
+        return {};
     }
 }
 

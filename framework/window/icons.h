@@ -9,8 +9,8 @@
 
 namespace window {
 
-QIcon IconByName(const char* name);     // a null icon when there is none of that name
-QIcon StandardIcon(int32_t number);     // ICON_SAVE, ICON_CANCEL
+QIcon IconByName(const char* name);  // a null icon when there is none of that name
+QIcon StandardIcon(int32_t number);  // ICON_SAVE, ICON_CANCEL
 QPixmap WallpaperByName(const char* name);
 
 }  // namespace window

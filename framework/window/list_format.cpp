@@ -4,8 +4,12 @@ namespace window {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAlign(char c) { return c == 'L' || c == 'R' || c == 'C' || c == 'D'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAlign(char c) {
+    return c == 'L' || c == 'R' || c == 'C' || c == 'D';
+}
 
 // Reads an optional "(n)".
 bool ReadIndent(std::string_view f, size_t* pos, int* indent) {
@@ -33,7 +37,8 @@ std::optional<std::vector<ListColumn>> ParseListFormat(std::string_view f) {
     while (pos < f.size()) {
         ListColumn column;
         const size_t start = pos;
-        while (pos < f.size() && IsDigit(f[pos])) column.width = column.width * 10 + (f[pos++] - '0');
+        while (pos < f.size() && IsDigit(f[pos]))
+            column.width = column.width * 10 + (f[pos++] - '0');
         if (pos == start || pos >= f.size() || !IsAlign(f[pos])) return std::nullopt;
         column.align = f[pos++];
         if (!ReadIndent(f, &pos, &column.indent)) return std::nullopt;

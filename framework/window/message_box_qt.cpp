@@ -40,45 +40,62 @@ int32_t g_next_box = 1;
 
 QMessageBox::StandardButtons ButtonsOf(uint32_t style) {
     switch (style & platform::MB_TYPEMASK) {
-        case platform::MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
-        case platform::MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
-        case platform::MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        default: return QMessageBox::Ok;
+    case platform::MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case platform::MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    case platform::MB_YESNOCANCEL:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
     }
 }
 
 QMessageBox::StandardButton QtButton(int button) {
     switch (button) {
-        case platform::IDCANCEL: return QMessageBox::Cancel;
-        case platform::IDYES: return QMessageBox::Yes;
-        case platform::IDNO: return QMessageBox::No;
-        default: return QMessageBox::Ok;
+    case platform::IDCANCEL:
+        return QMessageBox::Cancel;
+    case platform::IDYES:
+        return QMessageBox::Yes;
+    case platform::IDNO:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
     }
 }
 
 int AnswerOf(int qt_button, uint32_t style) {
     switch (qt_button) {
-        case QMessageBox::Ok: return platform::IDOK;
-        case QMessageBox::Cancel: return platform::IDCANCEL;
-        case QMessageBox::Yes: return platform::IDYES;
-        case QMessageBox::No: return platform::IDNO;
-        default: {
-            // Closed without a button (Escape): Cancel or No where the box has them.
-            const uint32_t type = style & platform::MB_TYPEMASK;
-            if (type == platform::MB_YESNO) return platform::IDNO;
-            if (type == platform::MB_OK) return platform::IDOK;
-            return platform::IDCANCEL;
-        }
+    case QMessageBox::Ok:
+        return platform::IDOK;
+    case QMessageBox::Cancel:
+        return platform::IDCANCEL;
+    case QMessageBox::Yes:
+        return platform::IDYES;
+    case QMessageBox::No:
+        return platform::IDNO;
+    default: {
+        // Closed without a button (Escape): Cancel or No where the box has them.
+        const uint32_t type = style & platform::MB_TYPEMASK;
+        if (type == platform::MB_YESNO) return platform::IDNO;
+        if (type == platform::MB_OK) return platform::IDOK;
+        return platform::IDCANCEL;
+    }
     }
 }
 
 QMessageBox::Icon IconOf(uint32_t style) {
     switch (style & 0xF0) {
-        case platform::MB_ICONHAND: return QMessageBox::Critical;
-        case platform::MB_ICONQUESTION: return QMessageBox::Question;
-        case platform::MB_ICONEXCLAMATION: return QMessageBox::Warning;
-        case platform::MB_ICONASTERISK: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+    case platform::MB_ICONHAND:
+        return QMessageBox::Critical;
+    case platform::MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case platform::MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case platform::MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -111,7 +128,8 @@ void Deliver(const std::shared_ptr<Answer>& answer, int button) {
 
 int QtMessageBoxProvider::Show(const std::string& text, const std::string& title, uint32_t style) {
     // The GUI thread never waits; without a running GUI nobody could answer.
-    if (IsGuiThread() || !GuiRunning()) return platform::ConsoleMessageBoxProvider().Show(text, title, style);
+    if (IsGuiThread() || !GuiRunning())
+        return platform::ConsoleMessageBoxProvider().Show(text, title, style);
     auto answer = std::make_shared<Answer>();
     const int32_t thread = CurrentThread();
     Window* top = TopThreadWindow();
@@ -121,7 +139,8 @@ int QtMessageBoxProvider::Show(const std::string& text, const std::string& title
     const int32_t return_to = top ? top->Id() : 0;
     const bool shown = GuiCall([&] {
         QWidget* parent = parent_id ? WindowWidget::Find(parent_id) : nullptr;
-        auto* box = new QMessageBox(IconOf(style), FromAnsi(title), FromAnsi(text), ButtonsOf(style), parent);
+        auto* box = new QMessageBox(IconOf(style), FromAnsi(title), FromAnsi(text),
+                                    ButtonsOf(style), parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         WidenForTitle(box);
         box->setDefaultButton(QtButton(platform::DefaultAnswer(style)));
@@ -152,7 +171,8 @@ int QtMessageBoxProvider::Show(const std::string& text, const std::string& title
     if (!shown) return platform::ConsoleMessageBoxProvider().Show(text, title, style);
     std::unique_lock lock(answer->mutex);
     // The GUI may stop while the box is open: then the box's default answers.
-    while (!answer->changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return answer->done; })) {
+    while (!answer->changed.wait_for(lock, std::chrono::milliseconds(200),
+                                     [&] { return answer->done; })) {
         if (!GuiRunning()) return platform::DefaultAnswer(style);
     }
     return answer->button;

@@ -10,8 +10,12 @@ namespace window {
 
 namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -48,7 +52,8 @@ std::string Group(const std::string& digits) {
 
 std::string FormatNumber(const Picture& p, double v) {
     if (!std::isfinite(v)) v = 0;
-    const long double scaled_ld = std::round(std::fabs(static_cast<long double>(v)) * Pow10(p.decimals));
+    const long double scaled_ld =
+        std::round(std::fabs(static_cast<long double>(v)) * Pow10(p.decimals));
     if (scaled_ld >= 9.0e18L) return std::string(static_cast<size_t>(p.width), '#');
     const int64_t scaled = static_cast<int64_t>(scaled_ld);
     if (p.blank_zero && scaled == 0) return {};
@@ -62,7 +67,8 @@ std::string FormatNumber(const Picture& p, double v) {
     }
     std::string body = Group(whole) + fraction;
     if (static_cast<int>(body.size()) > p.width) body = whole + fraction;
-    if (static_cast<int>(body.size()) > p.width) return std::string(static_cast<size_t>(p.width), '#');
+    if (static_cast<int>(body.size()) > p.width)
+        return std::string(static_cast<size_t>(p.width), '#');
     std::string prefix;
     if (v < 0 && scaled != 0) prefix += '-';
     if (p.dollar) prefix += '$';
@@ -101,7 +107,8 @@ std::optional<Value> ParseNumber(const Picture& p, std::string_view text) {
         }
     }
     if (!any) return std::nullopt;
-    const std::string joined = (digits.empty() ? "0" : digits) + "." + (fraction.empty() ? "0" : fraction);
+    const std::string joined =
+        (digits.empty() ? "0" : digits) + "." + (fraction.empty() ? "0" : fraction);
     double value = std::strtod(joined.c_str(), nullptr);
     const double unit = static_cast<double>(Pow10(p.decimals));
     value = std::round(value * unit) / unit;
@@ -285,43 +292,56 @@ std::optional<Picture> ParsePicture(std::string_view spec) {
 
 std::string FormatValue(const Picture& picture, const Value& value) {
     switch (picture.kind) {
-        case PictureKind::None: {
-            std::string text = value.AsText();
-            while (!text.empty() && text.back() == ' ') text.pop_back();
-            return text;
-        }
-        case PictureKind::String: {
-            std::string text = value.AsText();
-            if (static_cast<int>(text.size()) > picture.width) text.resize(static_cast<size_t>(picture.width));
-            while (!text.empty() && text.back() == ' ') text.pop_back();
-            return text;
-        }
-        case PictureKind::Number: return FormatNumber(picture, value.AsNumber());
-        case PictureKind::Pattern: return FormatPattern(picture, value);
-        case PictureKind::Date: return FormatDate(value);
+    case PictureKind::None: {
+        std::string text = value.AsText();
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
+    case PictureKind::String: {
+        std::string text = value.AsText();
+        if (static_cast<int>(text.size()) > picture.width)
+            text.resize(static_cast<size_t>(picture.width));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
+    case PictureKind::Number:
+        return FormatNumber(picture, value.AsNumber());
+    case PictureKind::Pattern:
+        return FormatPattern(picture, value);
+    case PictureKind::Date:
+        return FormatDate(value);
     }
     return {};
 }
 
 std::optional<Value> ParseInput(const Picture& picture, std::string_view text) {
     switch (picture.kind) {
-        case PictureKind::None: return Value::Text(std::string(text));
-        case PictureKind::String:
-            return Value::Text(std::string(text.substr(0, static_cast<size_t>(picture.width))));
-        case PictureKind::Number: return ParseNumber(picture, text);
-        case PictureKind::Pattern: return ParsePattern(picture, text);
-        case PictureKind::Date: return ParseDate(text);
+    case PictureKind::None:
+        return Value::Text(std::string(text));
+    case PictureKind::String:
+        return Value::Text(std::string(text.substr(0, static_cast<size_t>(picture.width))));
+    case PictureKind::Number:
+        return ParseNumber(picture, text);
+    case PictureKind::Pattern:
+        return ParsePattern(picture, text);
+    case PictureKind::Date:
+        return ParseDate(text);
     }
     return std::nullopt;
 }
 
 int MaxInputLength(const Picture& picture) {
     switch (picture.kind) {
-        case PictureKind::String: return picture.width;
-        case PictureKind::Number: return picture.width + 2;
-        case PictureKind::Pattern: return static_cast<int>(picture.pattern.size());
-        case PictureKind::Date: return 10;
-        case PictureKind::None: return 0;
+    case PictureKind::String:
+        return picture.width;
+    case PictureKind::Number:
+        return picture.width + 2;
+    case PictureKind::Pattern:
+        return static_cast<int>(picture.pattern.size());
+    case PictureKind::Date:
+        return 10;
+    case PictureKind::None:
+        return 0;
     }
     return 0;
 }
@@ -332,7 +352,9 @@ std::string TrimRight(std::string_view text) {
 }
 
 int32_t DateSerial(int year, int month, int day) {
-    return static_cast<int32_t>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDayOne + 1);
+    return static_cast<int32_t>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDayOne +
+        1);
 }
 
 void DateParts(int32_t serial, int* year, int* month, int* day) {

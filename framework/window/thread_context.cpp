@@ -43,7 +43,8 @@ std::shared_ptr<ProgramThread> Find(int32_t number) {
 // Registers the calling thread under `number` for as long as the object lives.
 class ThreadRegistration {
 public:
-    explicit ThreadRegistration(std::shared_ptr<ProgramThread> thread) : thread_(std::move(thread)) {
+    explicit ThreadRegistration(std::shared_ptr<ProgramThread> thread)
+        : thread_(std::move(thread)) {
         t_current = thread_.get();
     }
     ~ThreadRegistration() {
@@ -85,7 +86,9 @@ void RunInEnvironment(const std::function<void()>& body) {
 
 }  // namespace
 
-int32_t CurrentThread() { return t_current ? t_current->number : 0; }
+int32_t CurrentThread() {
+    return t_current ? t_current->number : 0;
+}
 
 bool PostEvent(const Event& event, int32_t thread) {
     std::shared_ptr<ProgramThread> target;
@@ -154,7 +157,9 @@ Window* TopThreadWindow() {
     return t_current->windows.back();
 }
 
-void SetThreadEnvironment(ThreadEnvironment environment) { g_environment.store(environment); }
+void SetThreadEnvironment(ThreadEnvironment environment) {
+    g_environment.store(environment);
+}
 
 int32_t StartThread(std::function<void()> procedure, size_t stack_size) {
     const int32_t number = g_next_number.fetch_add(1);

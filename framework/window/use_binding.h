@@ -19,8 +19,12 @@ public:
     enum class Kind { None, CString, String, Int32, UInt32, Int16, UInt8, Real, Custom };
 
     UseBinding() = default;
-    static UseBinding CString(char* data, size_t size) { return UseBinding(Kind::CString, data, size); }
-    static UseBinding String(char* data, size_t size) { return UseBinding(Kind::String, data, size); }
+    static UseBinding CString(char* data, size_t size) {
+        return UseBinding(Kind::CString, data, size);
+    }
+    static UseBinding String(char* data, size_t size) {
+        return UseBinding(Kind::String, data, size);
+    }
     static UseBinding Custom(std::function<Value()> get, std::function<void(const Value&)> set);
 
     bool Bound() const { return kind_ != Kind::None; }
@@ -49,11 +53,19 @@ private:
 };
 
 template <size_t N>
-UseBinding UseCString(char (&text)[N]) { return UseBinding::CString(text, N); }
-inline UseBinding UseCString(char* text, size_t size) { return UseBinding::CString(text, size); }
+UseBinding UseCString(char (&text)[N]) {
+    return UseBinding::CString(text, N);
+}
+inline UseBinding UseCString(char* text, size_t size) {
+    return UseBinding::CString(text, size);
+}
 template <size_t N>
-UseBinding UseString(char (&text)[N]) { return UseBinding::String(text, N); }
-inline UseBinding UseString(char* text, size_t size) { return UseBinding::String(text, size); }
+UseBinding UseString(char (&text)[N]) {
+    return UseBinding::String(text, N);
+}
+inline UseBinding UseString(char* text, size_t size) {
+    return UseBinding::String(text, size);
+}
 UseBinding UseLong(int32_t& value);
 UseBinding UseULong(uint32_t& value);
 UseBinding UseShort(int16_t& value);

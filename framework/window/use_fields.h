@@ -9,14 +9,24 @@
 namespace window {
 
 template <size_t N>
-UseBinding Use(tables::String<N>& field) { return UseBinding::String(field.bytes, N); }
+UseBinding Use(tables::String<N>& field) {
+    return UseBinding::String(field.bytes, N);
+}
 template <size_t N>
-UseBinding Use(tables::CString<N>& field) { return UseBinding::CString(field.bytes, N); }
+UseBinding Use(tables::CString<N>& field) {
+    return UseBinding::CString(field.bytes, N);
+}
 // Numbers that are not fields of a packed record (program variables); a number field of a
 // record takes UseNumberField, since a reference to it may be misaligned.
-inline UseBinding Use(int32_t& field) { return UseLong(field); }
-inline UseBinding Use(uint32_t& field) { return UseULong(field); }
-inline UseBinding Use(double& field) { return UseReal(field); }
+inline UseBinding Use(int32_t& field) {
+    return UseLong(field);
+}
+inline UseBinding Use(uint32_t& field) {
+    return UseULong(field);
+}
+inline UseBinding Use(double& field) {
+    return UseReal(field);
+}
 
 // A number field of a packed record (CUS.WARNING), read and written by value through `get` and
 // `set`:

@@ -9,7 +9,9 @@ namespace window {
 
 Window::Window(const WindowDef& def) : def_(def) {}
 
-Window::~Window() { CLOSE(); }
+Window::~Window() {
+    CLOSE();
+}
 
 const ControlDef* Window::Control(int32_t feq) const {
     for (const ControlDef& control : def_.controls) {
@@ -135,7 +137,8 @@ void Window::SetAlertKeys(const std::vector<int32_t>& keys) {
     gui::SetAlertKeys(id_, keys);
 }
 
-void Window::SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected) {
+void Window::SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows,
+                         int32_t selected) {
     gui::SetListRows(id_, feq, rows, selected);
 }
 

@@ -60,7 +60,8 @@ public:
     void SetAlias(int32_t key, int32_t as);
     void ClearAliases();
     void SetAlertKeys(const std::vector<int32_t>& keys);
-    void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected);
+    void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows,
+                     int32_t selected);
     int32_t ListSelection(int32_t feq) const;
     // A list's scroll thumb at 0-100 (-1 hides it) and how many rows fit on its page now.
     void SetListThumb(int32_t feq, int32_t percent);

@@ -24,23 +24,23 @@ namespace window {
 inline constexpr int32_t kDefault = INT32_MIN;
 
 enum class ControlKind {
-    Prompt,     // a label
-    String,     // display-only text, constant or its USE variable through its picture
-    Entry,      // one-line entry
-    Text,       // multi-line text box
+    Prompt,  // a label
+    String,  // display-only text, constant or its USE variable through its picture
+    Entry,   // one-line entry
+    Text,    // multi-line text box
     Button,
-    Group,      // a frame with a caption
-    Option,     // an option group: its USE variable holds the value of the chosen radio
-    Radio,      // a radio of the option given as parent; `value` is what it stores
-    Check,      // `value` is "true|false" as stored (default "1|0")
+    Group,   // a frame with a caption
+    Option,  // an option group: its USE variable holds the value of the chosen radio
+    Radio,   // a radio of the option given as parent; `value` is what it stores
+    Check,   // `value` is "true|false" as stored (default "1|0")
     Spin,
-    List,       // `value` is the column format
-    DropList,   // `value` holds the choices: "Shown|#Stored|Shown|#Stored"
+    List,      // `value` is the column format
+    DropList,  // `value` holds the choices: "Shown|#Stored|Shown|#Stored"
     Sheet,
-    Tab,        // a tab of the sheet given as parent
+    Tab,  // a tab of the sheet given as parent
     Panel,
     Box,
-    Progress,   // its USE variable holds 0 to 100
+    Progress,  // its USE variable holds 0 to 100
     MenuBar,
     Menu,       // parent: the menu bar or another menu
     Item,       // parent: a menu
@@ -95,9 +95,9 @@ struct ControlDef {
     uint32_t flags = 0;
     const char* icon = "";  // a file name of the window layer's icons ("WAOK.ICO")
     const char* tip = "";
-    int32_t parent = 0;     // control number of the option, sheet, tab, menu or toolbar
+    int32_t parent = 0;  // control number of the option, sheet, tab, menu or toolbar
     const char* value = "";
-    int32_t standard = 0;   // STD_ action
+    int32_t standard = 0;  // STD_ action
     int32_t standard_icon = 0;
     const char* message = "";  // the hint shown while the control is highlighted
 };

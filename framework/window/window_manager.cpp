@@ -29,10 +29,18 @@ private:
 
 }  // namespace
 
-EventCode EVENT() { return t_event.code; }
-int32_t FIELD() { return t_event.field; }
-int32_t KEYCODE() { return t_event.key; }
-int32_t THREAD() { return window::CurrentThread(); }
+EventCode EVENT() {
+    return t_event.code;
+}
+int32_t FIELD() {
+    return t_event.field;
+}
+int32_t KEYCODE() {
+    return t_event.key;
+}
+int32_t THREAD() {
+    return window::CurrentThread();
+}
 
 int32_t START(void (*procedure)(), size_t stack_size) {
     return window::StartThread([procedure] { procedure(); }, stack_size);
@@ -98,7 +106,8 @@ uint8_t WINDOWMANAGER::ASK() {
             next_tick.reset();
         }
         CurrentEventScope scope(*event);
-        if (event->code == EventCode::Accepted && event->has_value) window_->TakeAccepted(event->field, event->value);
+        if (event->code == EventCode::Accepted && event->has_value)
+            window_->TakeAccepted(event->field, event->value);
         const uint8_t level = TAKEEVENT();
         if (event->code == EventCode::CloseDown) DEAD = true;
         if (level == Level::Fatal) break;
@@ -117,21 +126,29 @@ uint8_t WINDOWMANAGER::TAKEEVENT() {
 
 uint8_t WINDOWMANAGER::TAKEWINDOWEVENT() {
     switch (t_event.code) {
-        case EventCode::CloseWindow:
-        case EventCode::CloseDown: DEAD = true; break;
-        case EventCode::GainFocus: DISPLAY(); break;
-        default: break;
+    case EventCode::CloseWindow:
+    case EventCode::CloseDown:
+        DEAD = true;
+        break;
+    case EventCode::GainFocus:
+        DISPLAY();
+        break;
+    default:
+        break;
     }
     return Level::Benign;
 }
 
 uint8_t WINDOWMANAGER::TAKEFIELDEVENT() {
     switch (t_event.code) {
-        case EventCode::Accepted: return TAKEACCEPTED();
-        case EventCode::Selected: return TAKESELECTED();
-        case EventCode::NewSelection: return TAKENEWSELECTION();
-        default:
-            return Level::Benign;
+    case EventCode::Accepted:
+        return TAKEACCEPTED();
+    case EventCode::Selected:
+        return TAKESELECTED();
+    case EventCode::NewSelection:
+        return TAKENEWSELECTION();
+    default:
+        return Level::Benign;
     }
 }
 

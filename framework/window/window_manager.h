@@ -90,8 +90,12 @@ public:
     window::Window* WINDOW() const { return window_; }
     bool OPENED() const { return window_ != nullptr && window_->Opened(); }
 
-    void UPDATE() { if (window_) window_->UPDATE(); }
-    void DISPLAY() { if (window_) window_->DISPLAY(); }
+    void UPDATE() {
+        if (window_) window_->UPDATE();
+    }
+    void DISPLAY() {
+        if (window_) window_->DISPLAY();
+    }
     void RESET();
     // Queues an event for this window (thread 0) or for another thread's top window.
     void POST(EventCode event, int32_t control = 0, int32_t thread = 0);

@@ -33,31 +33,42 @@ int32_t g_next_id = 1;
 int KeyCode(int qt_key, Qt::KeyboardModifiers modifiers) {
     int code = 0;
     switch (qt_key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: code = KEY_ENTER; break;
-        case Qt::Key_Escape: code = KEY_ESC; break;
-        case Qt::Key_Tab: code = KEY_TAB; break;
-        case Qt::Key_Insert: code = KEY_INSERT; break;
-        case Qt::Key_Delete: code = KEY_DELETE; break;
-        case Qt::Key_Up:
-            code = KEY_UP;
-            break;
-        case Qt::Key_Down:
-            code = KEY_DOWN;
-            break;
-        case Qt::Key_PageUp:
-            code = KEY_PAGE_UP;
-            break;
-        case Qt::Key_PageDown:
-            code = KEY_PAGE_DOWN;
-            break;
-        case Qt::Key_Home:
-            code = KEY_HOME;
-            break;
-        case Qt::Key_End:
-            code = KEY_END;
-            break;
-        default: return 0;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        code = KEY_ENTER;
+        break;
+    case Qt::Key_Escape:
+        code = KEY_ESC;
+        break;
+    case Qt::Key_Tab:
+        code = KEY_TAB;
+        break;
+    case Qt::Key_Insert:
+        code = KEY_INSERT;
+        break;
+    case Qt::Key_Delete:
+        code = KEY_DELETE;
+        break;
+    case Qt::Key_Up:
+        code = KEY_UP;
+        break;
+    case Qt::Key_Down:
+        code = KEY_DOWN;
+        break;
+    case Qt::Key_PageUp:
+        code = KEY_PAGE_UP;
+        break;
+    case Qt::Key_PageDown:
+        code = KEY_PAGE_DOWN;
+        break;
+    case Qt::Key_Home:
+        code = KEY_HOME;
+        break;
+    case Qt::Key_End:
+        code = KEY_END;
+        break;
+    default:
+        return 0;
     }
     if (modifiers & Qt::ShiftModifier) code |= 0x10000;
     if (modifiers & Qt::ControlModifier) code |= 0x20000;
@@ -127,8 +138,9 @@ void WindowWidget::Build() {
     QFont font(QString::fromLatin1(def_.font), def_.font_size);
     setFont(font);
     const QFontMetrics metrics(font);
-    units_.average_width = std::max(1, DialogUnits::AverageWidth(metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))));
+    units_.average_width =
+        std::max(1, DialogUnits::AverageWidth(metrics.horizontalAdvance(
+                        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))));
     units_.height = std::max(1, metrics.height());
     if (*def_.icon) setWindowIcon(IconByName(def_.icon));
 
@@ -181,8 +193,10 @@ void WindowWidget::Build() {
 }
 
 void WindowWidget::ShowWindow() {
-    if (def_.flags & MAXIMIZED) showMaximized();
-    else show();
+    if (def_.flags & MAXIMIZED)
+        showMaximized();
+    else
+        show();
     // An opened window is the active one, with the focus in its first field, as on the desktop
     // the programs were made for; a window manager may do it too, a bare X server does not.
     Activate();
@@ -302,22 +316,24 @@ void WindowWidget::RunStandard(int32_t standard) {
     auto* edit = qobject_cast<QLineEdit*>(focus);
     auto* text = qobject_cast<QPlainTextEdit*>(focus);
     switch (standard) {
-        case STD_CLOSE: Raise(EventCode::CloseWindow, 0); break;
-        case STD_CUT:
-            if (edit) edit->cut();
-            if (text) text->cut();
-            break;
-        case STD_COPY:
-            if (edit) edit->copy();
-            if (text) text->copy();
-            break;
-        case STD_PASTE:
-            if (edit) edit->paste();
-            if (text) text->paste();
-            break;
-        default:
-            // There is no help system behind the help actions.
-            break;
+    case STD_CLOSE:
+        Raise(EventCode::CloseWindow, 0);
+        break;
+    case STD_CUT:
+        if (edit) edit->cut();
+        if (text) text->cut();
+        break;
+    case STD_COPY:
+        if (edit) edit->copy();
+        if (text) text->copy();
+        break;
+    case STD_PASTE:
+        if (edit) edit->paste();
+        if (text) text->paste();
+        break;
+    default:
+        // There is no help system behind the help actions.
+        break;
     }
 }
 
@@ -380,8 +396,12 @@ bool WindowWidget::Enter(int32_t feq, const std::string& text) {
     return control->kind->enter(*this, *control, text);
 }
 
-void WindowWidget::SetCaption(const std::string& caption) { setWindowTitle(FromAnsi(caption)); }
-std::string WindowWidget::Caption() const { return ToAnsi(windowTitle()); }
+void WindowWidget::SetCaption(const std::string& caption) {
+    setWindowTitle(FromAnsi(caption));
+}
+std::string WindowWidget::Caption() const {
+    return ToAnsi(windowTitle());
+}
 
 void WindowWidget::SetHidden(int32_t feq, bool hidden) {
     if (Control* control = FindControl(feq)) {
@@ -406,13 +426,19 @@ void WindowWidget::SetReadOnly(int32_t feq, bool read_only) {
 }
 
 void WindowWidget::SetFocusTo(int32_t feq) {
-    if (Control* control = FindControl(feq); control && control->widget) control->widget->setFocus();
+    if (Control* control = FindControl(feq); control && control->widget)
+        control->widget->setFocus();
 }
 
-void WindowWidget::SetAlias(int32_t key, int32_t as) { aliases_[key] = as; }
-void WindowWidget::ClearAliases() { aliases_.clear(); }
+void WindowWidget::SetAlias(int32_t key, int32_t as) {
+    aliases_[key] = as;
+}
+void WindowWidget::ClearAliases() {
+    aliases_.clear();
+}
 
-void WindowWidget::SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected) {
+void WindowWidget::SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows,
+                               int32_t selected) {
     Control* control = FindControl(feq);
     if (!control || control->def->kind != ControlKind::List) return;
     programmatic_ = true;
@@ -443,7 +469,9 @@ int32_t WindowWidget::ListSelection(int32_t feq) {
     return control && control->def->kind == ControlKind::List ? window::ListSelection(*control) : 0;
 }
 
-void WindowWidget::SetOwnerDisabled(bool disabled) { setEnabled(!disabled); }
+void WindowWidget::SetOwnerDisabled(bool disabled) {
+    setEnabled(!disabled);
+}
 
 WindowPlacement WindowWidget::Placement() const {
     // The place of the window's own area, without the frame the desktop draws around it: the

@@ -101,7 +101,8 @@ public:
     void SetFocusTo(int32_t feq);
     void SetAlias(int32_t key, int32_t as);
     void ClearAliases();
-    void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows, int32_t selected);
+    void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows,
+                     int32_t selected);
     int32_t ListSelection(int32_t feq);
     void SetAlertKeys(std::vector<int32_t> keys) { alert_keys_ = std::move(keys); }
     bool IsAlertKey(int32_t key) const;

@@ -26,14 +26,17 @@ namespace {
     std::abort();
 }
 
-bool IsGap(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
+bool IsGap(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == ';';
+}
 
 void CheckSplit(std::string_view text) {
     const std::vector<std::string> items = messaging::SplitAddressItems(text);
     std::size_t pos = 0;
     for (const std::string& item : items) {
         if (item.empty()) Fail("empty item");
-        if (item.front() == ' ' || item.front() == '\t' || item.back() == ' ' || item.back() == '\t')
+        if (item.front() == ' ' || item.front() == '\t' || item.back() == ' ' ||
+            item.back() == '\t')
             Fail("item not trimmed", item);
         const std::size_t at = text.find(item, pos);
         if (at == std::string_view::npos) Fail("item not found in order", item);
@@ -64,7 +67,8 @@ void CheckParse(std::string_view text) {
     for (const std::string& mailbox : parsed.mailboxes) {
         if (mailbox.empty()) Fail("empty mailbox");
         for (const unsigned char c : mailbox)
-            if (c <= 0x20 || c >= 0x7f || c == '<' || c == '>') Fail("mailbox unfit for SMTP", mailbox);
+            if (c <= 0x20 || c >= 0x7f || c == '<' || c == '>')
+                Fail("mailbox unfit for SMTP", mailbox);
         const std::size_t at = mailbox.rfind('@');
         if (at == std::string::npos || at == 0 || at + 1 == mailbox.size())
             Fail("mailbox without a local part, @ and domain", mailbox);
@@ -73,7 +77,8 @@ void CheckParse(std::string_view text) {
     const std::string header = encoded ? encoded : "";
     g_free(encoded);
     for (const unsigned char c : header)
-        if (c == '\r' || c == '\n' || c == 0 || c >= 0x80) Fail("encoded list unfit for a header", header);
+        if (c == '\r' || c == '\n' || c == 0 || c >= 0x80)
+            Fail("encoded list unfit for a header", header);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ void AppendUtf16(std::u16string& out, char32_t code) {
 // A byte sequence of up to four bytes as one number, its length in the top byte.
 std::uint64_t Key(std::string_view bytes) {
     std::uint64_t key = static_cast<std::uint64_t>(bytes.size()) << 32;
-    for (const char c : bytes) key = (key & ~0xFFFFFFFFull) | ((key & 0xFFFFFFull) << 8) | static_cast<unsigned char>(c);
+    for (const char c : bytes)
+        key = (key & ~0xFFFFFFFFull) | ((key & 0xFFFFFFull) << 8) | static_cast<unsigned char>(c);
     return key;
 }
 
@@ -77,7 +78,8 @@ struct Utf8Sequences {
             if (code >= 0xD800 && code <= 0xDFFF) continue;
             const std::string bytes = Encode(code);
             whole.emplace(Key(bytes), code);
-            for (std::size_t k = 1; k < bytes.size(); ++k) starts.insert(Key(std::string_view(bytes).substr(0, k)));
+            for (std::size_t k = 1; k < bytes.size(); ++k)
+                starts.insert(Key(std::string_view(bytes).substr(0, k)));
         }
     }
 };
@@ -125,7 +127,8 @@ std::u16string WithoutUnpairedSurrogates(std::u16string_view units) {
     std::u16string out;
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
             out += u;
             out += units[++i];
         } else {
@@ -149,24 +152,30 @@ char16_t Windows1252(unsigned char byte) {
 void CheckWin32Calls(unsigned code_page, std::string_view bytes, const std::u16string& expected) {
     const int n = static_cast<int>(bytes.size());
     const int needed = platform::MultiByteToWideChar(code_page, 0, bytes.data(), n, nullptr, 0);
-    if (needed != static_cast<int>(expected.size())) Fail("MultiByteToWideChar asks for a wrong size");
+    if (needed != static_cast<int>(expected.size()))
+        Fail("MultiByteToWideChar asks for a wrong size");
     if (needed == 0) return;
     auto wide = std::make_unique<char16_t[]>(static_cast<std::size_t>(needed));
-    if (platform::MultiByteToWideChar(code_page, 0, bytes.data(), n, wide.get(), needed) != needed ||
+    if (platform::MultiByteToWideChar(code_page, 0, bytes.data(), n, wide.get(), needed) !=
+            needed ||
         std::u16string_view(wide.get(), static_cast<std::size_t>(needed)) != expected)
         Fail("MultiByteToWideChar writes other units");
-    if (needed > 1 && platform::MultiByteToWideChar(code_page, 0, bytes.data(), n, wide.get(), needed - 1) != 0)
+    if (needed > 1 &&
+        platform::MultiByteToWideChar(code_page, 0, bytes.data(), n, wide.get(), needed - 1) != 0)
         Fail("MultiByteToWideChar takes a buffer too small");
 
     const std::string back = platform::FromWide(code_page, expected);
     const int units = static_cast<int>(expected.size());
-    const int size = platform::WideCharToMultiByte(code_page, 0, expected.data(), units, nullptr, 0);
+    const int size =
+        platform::WideCharToMultiByte(code_page, 0, expected.data(), units, nullptr, 0);
     if (size != static_cast<int>(back.size())) Fail("WideCharToMultiByte asks for a wrong size");
     auto narrow = std::make_unique<char[]>(static_cast<std::size_t>(size));
-    if (platform::WideCharToMultiByte(code_page, 0, expected.data(), units, narrow.get(), size) != size ||
+    if (platform::WideCharToMultiByte(code_page, 0, expected.data(), units, narrow.get(), size) !=
+            size ||
         std::string_view(narrow.get(), static_cast<std::size_t>(size)) != back)
         Fail("WideCharToMultiByte writes other bytes");
-    if (size > 1 && platform::WideCharToMultiByte(code_page, 0, expected.data(), units, narrow.get(), size - 1) != 0)
+    if (size > 1 && platform::WideCharToMultiByte(code_page, 0, expected.data(), units,
+                                                  narrow.get(), size - 1) != 0)
         Fail("WideCharToMultiByte takes a buffer too small");
 }
 
@@ -174,7 +183,8 @@ void CheckWin32Calls(unsigned code_page, std::string_view bytes, const std::u16s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     // The conversions read the code page once; this target checks the default one.
-    static const bool default_code_page = (unsetenv("ANSI_CODEPAGE"), platform::AnsiCodePage() == 1252);
+    static const bool default_code_page =
+        (unsetenv("ANSI_CODEPAGE"), platform::AnsiCodePage() == 1252);
     if (!default_code_page) Fail("the ANSI code page is not Windows-1252");
     const std::string_view data(reinterpret_cast<const char*>(bytes), size);
 
@@ -182,7 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::u16string wide = platform::ToWide(CP_UTF8, data);
     if (wide != ReferenceDecode(data)) Fail("UTF-8 decoded otherwise than the reference reads it");
     const std::string utf8 = platform::FromWide(CP_UTF8, wide);
-    if (!IsValidUtf8(utf8) || platform::ToWide(CP_UTF8, utf8) != wide) Fail("UTF-8 written is not valid");
+    if (!IsValidUtf8(utf8) || platform::ToWide(CP_UTF8, utf8) != wide)
+        Fail("UTF-8 written is not valid");
     if (IsValidUtf8(data) && utf8 != data) Fail("valid UTF-8 changed on the way through UTF-16");
     CheckWin32Calls(CP_UTF8, data, wide);
 
@@ -197,25 +208,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::u16string from_ansi = platform::ToWide(CP_ACP, data);
     if (from_ansi.size() != data.size()) Fail("ANSI is not one unit a byte");
     for (std::size_t i = 0; i < data.size(); ++i)
-        if (from_ansi[i] != Windows1252(static_cast<unsigned char>(data[i]))) Fail("ANSI byte mapped wrongly");
-    if (platform::FromWide(CP_ACP, from_ansi) != data) Fail("ANSI changed on the way through UTF-16");
+        if (from_ansi[i] != Windows1252(static_cast<unsigned char>(data[i])))
+            Fail("ANSI byte mapped wrongly");
+    if (platform::FromWide(CP_ACP, from_ansi) != data)
+        Fail("ANSI changed on the way through UTF-16");
     const std::string ansi_utf8 = platform::AnsiToUtf8String(data);
-    if (platform::FromWide(CP_UTF8, from_ansi) != ansi_utf8) Fail("ANSI to UTF-8 differs from its two steps");
-    if (platform::Utf8ToAnsiString(ansi_utf8) != data) Fail("ANSI changed on the way through UTF-8");
+    if (platform::FromWide(CP_UTF8, from_ansi) != ansi_utf8)
+        Fail("ANSI to UTF-8 differs from its two steps");
+    if (platform::Utf8ToAnsiString(ansi_utf8) != data)
+        Fail("ANSI changed on the way through UTF-8");
     CheckWin32Calls(CP_ACP, data, from_ansi);
     const std::string upper = platform::AnsiUpper(data);
-    if (upper.size() != data.size() || platform::AnsiUpper(upper) != upper) Fail("upper case not stable");
+    if (upper.size() != data.size() || platform::AnsiUpper(upper) != upper)
+        Fail("upper case not stable");
 
     // The mail library's conversions.
     const std::string_view before_zero = data.substr(0, data.find('\0'));
     if (kestrom::AnsiToWide(data) != from_ansi) Fail("AnsiToWide differs");
     if (kestrom::WideToAnsi(from_ansi) != data) Fail("WideToAnsi differs");
-    if (kestrom::Utf8ToWide(data) != platform::ToWide(CP_UTF8, before_zero)) Fail("Utf8ToWide differs");
-    if (kestrom::AnsiToUtf8(data) != platform::FromWide(CP_UTF8, from_ansi.substr(0, from_ansi.find(u'\0'))))
+    if (kestrom::Utf8ToWide(data) != platform::ToWide(CP_UTF8, before_zero))
+        Fail("Utf8ToWide differs");
+    if (kestrom::AnsiToUtf8(data) !=
+        platform::FromWide(CP_UTF8, from_ansi.substr(0, from_ansi.find(u'\0'))))
         Fail("AnsiToUtf8 differs");
-    if (kestrom::Utf8ToAnsi(data) != platform::FromWide(CP_ACP, platform::ToWide(CP_UTF8, before_zero)))
+    if (kestrom::Utf8ToAnsi(data) !=
+        platform::FromWide(CP_ACP, platform::ToWide(CP_UTF8, before_zero)))
         Fail("Utf8ToAnsi differs");
-    const std::u16string_view units_before_zero = std::u16string_view(units).substr(0, units.find(u'\0'));
-    if (kestrom::WideToUtf8(units) != platform::FromWide(CP_UTF8, units_before_zero)) Fail("WideToUtf8 differs");
+    const std::u16string_view units_before_zero =
+        std::u16string_view(units).substr(0, units.find(u'\0'));
+    if (kestrom::WideToUtf8(units) != platform::FromWide(CP_UTF8, units_before_zero))
+        Fail("WideToUtf8 differs");
     return 0;
 }

@@ -67,7 +67,8 @@ void OnFatalSignal(int signal_number) {
 
 void SaveInputsOfFailedRuns(const std::string& artifact_prefix) {
     crash_path = artifact_prefix + "crash-input";
-    for (const int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(signal_number, OnFatalSignal);
+    for (const int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        ::signal(signal_number, OnFatalSignal);
     if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(SaveCurrentInput);
 }
 
@@ -148,8 +149,8 @@ Options ParseOptions(int argc, char** argv) {
 // One mutation: flip, insert or delete bytes, favouring bytes that grammars of text care about,
 // insert a dictionary token, or splice in a part of another input.
 std::string Mutate(std::string input, const Options& options, std::mt19937_64& rng) {
-    static const char kSpecial[] = {'"', ',', ';', '<', '>', '\r', '\n', '\t', ' ',
-                                    '\x1a', '\0', 'a', '@', '\\', '\x80', '\xff'};
+    static const char kSpecial[] = {'"', ',',    ';',  '<', '>', '\r', '\n',   '\t',
+                                    ' ', '\x1a', '\0', 'a', '@', '\\', '\x80', '\xff'};
     const auto pick_byte = [&] {
         return rng() % 4 == 0 ? static_cast<char>(rng() % 256) : kSpecial[rng() % sizeof kSpecial];
     };
@@ -159,27 +160,33 @@ std::string Mutate(std::string input, const Options& options, std::mt19937_64& r
     for (int e = 0; e < edits; ++e) {
         const std::size_t at = input.empty() ? 0 : rng() % (input.size() + 1);
         switch (rng() % (dictionary.empty() ? 5 : 7)) {
-            case 0:
-                if (at < input.size()) input[at] = pick_byte();
-                break;
-            case 1: input.insert(input.begin() + static_cast<long>(at), pick_byte()); break;
-            case 2:
-                if (at < input.size()) input.erase(at, 1 + rng() % 4);
-                break;
-            case 3: input.insert(at, std::string(1 + rng() % 2000, pick_byte())); break;
-            case 4: {
-                const std::string& other = corpus[rng() % corpus.size()];
-                if (other.empty()) break;
-                const std::size_t from = rng() % other.size();
-                input.insert(at, other.substr(from, 1 + rng() % 200));
-                break;
-            }
-            case 5: input.insert(at, dictionary[rng() % dictionary.size()]); break;
-            default: {
-                const std::string& token = dictionary[rng() % dictionary.size()];
-                if (at < input.size()) input.replace(at, token.size(), token);
-                break;
-            }
+        case 0:
+            if (at < input.size()) input[at] = pick_byte();
+            break;
+        case 1:
+            input.insert(input.begin() + static_cast<long>(at), pick_byte());
+            break;
+        case 2:
+            if (at < input.size()) input.erase(at, 1 + rng() % 4);
+            break;
+        case 3:
+            input.insert(at, std::string(1 + rng() % 2000, pick_byte()));
+            break;
+        case 4: {
+            const std::string& other = corpus[rng() % corpus.size()];
+            if (other.empty()) break;
+            const std::size_t from = rng() % other.size();
+            input.insert(at, other.substr(from, 1 + rng() % 200));
+            break;
+        }
+        case 5:
+            input.insert(at, dictionary[rng() % dictionary.size()]);
+            break;
+        default: {
+            const std::string& token = dictionary[rng() % dictionary.size()];
+            if (at < input.size()) input.replace(at, token.size(), token);
+            break;
+        }
         }
     }
     if (input.size() > options.max_len) input.resize(options.max_len);

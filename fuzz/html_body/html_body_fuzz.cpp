@@ -50,7 +50,8 @@ std::vector<std::string_view> SplitAtZeros(std::string_view data) {
 
 std::size_t Count(std::string_view text, std::string_view what) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + 1))
         ++count;
     return count;
 }
@@ -66,7 +67,8 @@ void CheckSwitchAndList(std::string_view body, std::string_view attachments) {
     const std::vector<std::string> items = SplitAttachmentList(attachments);
     if (items.size() != Count(attachments, ",") + Count(attachments, ";") + 1) Fail("item count");
     for (const std::string& item : items) {
-        if (!item.empty() && (item.front() == ' ' || item.back() == ' ')) Fail("item not trimmed", item);
+        if (!item.empty() && (item.front() == ' ' || item.back() == ' '))
+            Fail("item not trimmed", item);
         if (item.find_first_of(",;") != std::string::npos) Fail("separator in an item", item);
     }
 }
@@ -77,7 +79,8 @@ void CheckPlainText(std::string_view html_ansi) {
     if (!IsValidUtf8(text)) Fail("plain text is not UTF-8", text);
     if (text.empty()) return;
     if (text.find('\r') != std::string::npos) Fail("CR in the plain text", text);
-    if (text.back() != '\n' || text.front() == '\n' || text.front() == ' ') Fail("plain text ends", text);
+    if (text.back() != '\n' || text.front() == '\n' || text.front() == ' ')
+        Fail("plain text ends", text);
     if (text.find(" \n") != std::string::npos) Fail("blank at a line's end", text);
     if (text.find("\n ") != std::string::npos) Fail("blank at a line's start", text);
     if (text.find("\n\n\n") != std::string::npos) Fail("two blank lines in a row", text);
@@ -92,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         SplitAtZeros(std::string_view(reinterpret_cast<const char*>(bytes) + 1, size - 1));
     std::string body(parts[0]);
     std::string attachments(parts.size() > 1 ? parts[1] : std::string_view());
-    const std::vector<std::string_view> found_names(parts.begin() + (parts.size() > 2 ? 2 : parts.size()),
-                                                    parts.end());
+    const std::vector<std::string_view> found_names(
+        parts.begin() + (parts.size() > 2 ? 2 : parts.size()), parts.end());
 
     CheckSwitchAndList(body, attachments);
     if (!IsHtmlBody(body)) return 0;
@@ -103,16 +106,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const FileSearch search = [&](std::string_view item) {
         std::vector<std::string> paths;
         const std::size_t slash = item.rfind('/');
-        const std::string folder(slash == std::string_view::npos ? std::string_view() : item.substr(0, slash + 1));
+        const std::string folder(slash == std::string_view::npos ? std::string_view()
+                                                                 : item.substr(0, slash + 1));
         if (item.find_first_of("*?") != std::string_view::npos) {
-            for (const std::string_view name : found_names) paths.push_back(folder + std::string(name));
+            for (const std::string_view name : found_names)
+                paths.push_back(folder + std::string(name));
         } else if (!item.empty() && Hash(item, flags) % 2 == 0) {
             paths.emplace_back(item);
         }
         return paths;
     };
     if (!ApplyEmbedDirective(body, attachments, search)) {
-        if (body != body_before || attachments != attachments_before) Fail("directive changed the texts");
+        if (body != body_before || attachments != attachments_before)
+            Fail("directive changed the texts");
     } else if (!attachments.empty()) {
         Fail("directive left the attachments");
     }
@@ -125,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     bool refused = false;
     const PictureHooks hooks{
         [&](const std::string& path) {
-            if (!base.empty() && (path.empty() || path.front() != '/')) Fail("relative picture path", path);
+            if (!base.empty() && (path.empty() || path.front() != '/'))
+                Fail("relative picture path", path);
             return Hash(path, flags) % 4 != 0;
         },
         [&](const std::string& text) {
@@ -141,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 Fail("reference name is not the end of its source", reference);
             if ((flags & 0x40) && Hash(source, flags) % 8 == 0) {
                 refused = true;
-                return (flags & 0x20) ? AddPictureResult::PartRefused : AddPictureResult::ContentIdRefused;
+                return (flags & 0x20) ? AddPictureResult::PartRefused
+                                      : AddPictureResult::ContentIdRefused;
             }
             added.push_back(reference);
             return AddPictureResult::Added;
@@ -150,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if ((result == EmbedResult::FailMail) != refused) Fail("refusal and result disagree");
     if (result == EmbedResult::FailMail) return 0;
     for (const std::string& reference : added)
-        if (body.find("cid:" + reference) == std::string::npos) Fail("added picture not referred to", reference);
+        if (body.find("cid:" + reference) == std::string::npos)
+            Fail("added picture not referred to", reference);
 
     CheckPlainText(body);
     return 0;

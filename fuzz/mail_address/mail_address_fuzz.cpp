@@ -23,7 +23,8 @@ namespace {
 }
 
 bool IsLocal(char c) {
-    return std::strchr("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._/+-", c) && c;
+    return std::strchr("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._/+-", c) &&
+           c;
 }
 
 bool IsDomain(char c) {
@@ -35,7 +36,8 @@ std::optional<std::string_view> ReferenceMatch(std::string_view text) {
     for (std::size_t start = 0; start < text.size(); ++start) {
         std::size_t at = start;
         while (at < text.size() && IsLocal(text[at])) ++at;
-        if (at == start || at + 1 >= text.size() || text[at] != '@' || !IsDomain(text[at + 1])) continue;
+        if (at == start || at + 1 >= text.size() || text[at] != '@' || !IsDomain(text[at + 1]))
+            continue;
         std::size_t end = at + 1;
         while (end < text.size() && IsDomain(text[end])) ++end;
         return text.substr(start, end - start);
@@ -51,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // The scanner on the whole input, zero bytes included.
     const auto expected = ReferenceMatch(input);
     const auto found = kestrom::FindMailAddress(input);
-    if (found.has_value() != expected.has_value()) Fail("scanner and reference disagree on a match");
+    if (found.has_value() != expected.has_value())
+        Fail("scanner and reference disagree on a match");
     if (found) {
         if (found->begin > input.size() || found->length > input.size() - found->begin)
             Fail("span outside the input");

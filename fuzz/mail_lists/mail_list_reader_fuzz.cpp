@@ -23,18 +23,29 @@ namespace {
 // quotes), empty ones and the real buffer size.
 std::vector<std::size_t> PieceSizes(std::string_view data) {
     std::uint64_t state = 0x9E3779B97F4A7C15ull ^ data.size();
-    for (const char c : data.substr(0, 64)) state = state * 1099511628211ull + static_cast<unsigned char>(c);
+    for (const char c : data.substr(0, 64))
+        state = state * 1099511628211ull + static_cast<unsigned char>(c);
     std::vector<std::size_t> sizes;
     for (int i = 0; i < 16; ++i) {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
         switch (state % 5) {
-            case 0: sizes.push_back(0); break;
-            case 1: sizes.push_back(1); break;
-            case 2: sizes.push_back(2 + state / 5 % 7); break;
-            case 3: sizes.push_back(state / 5 % 300); break;
-            default: sizes.push_back(16384); break;
+        case 0:
+            sizes.push_back(0);
+            break;
+        case 1:
+            sizes.push_back(1);
+            break;
+        case 2:
+            sizes.push_back(2 + state / 5 % 7);
+            break;
+        case 3:
+            sizes.push_back(state / 5 % 300);
+            break;
+        default:
+            sizes.push_back(16384);
+            break;
         }
     }
     return sizes;
@@ -51,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const auto whole = ReadMailListInPieces(data, {});
     if (whole != expected) Fail("whole reading differs from the oracle");
     // One heap block per byte is slow under the sanitizers: only for small inputs.
-    if (size <= 4096 && ReadMailListInPieces(data, {1}) != expected) Fail("byte-by-byte reading differs");
+    if (size <= 4096 && ReadMailListInPieces(data, {1}) != expected)
+        Fail("byte-by-byte reading differs");
     if (ReadMailListInPieces(data, PieceSizes(data)) != expected) Fail("piecewise reading differs");
 
     for (const auto& record : whole) {

@@ -46,7 +46,8 @@ using messaging::Message;
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-headers-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "fuzz-headers-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) Fail("no temporary folder");
         path_ = pattern;
     }
@@ -117,7 +118,8 @@ bool HasUnwritableAddress(std::string_view text) {
 
 bool HasUnwritableContentId(std::string_view reference) {
     const std::string id = "<" + std::string(reference) + ">";
-    return messaging::EncodeContentId(platform::AnsiToUtf8String(messaging::FoldLineBreaks(id))).size() > 900;
+    return messaging::EncodeContentId(platform::AnsiToUtf8String(messaging::FoldLineBreaks(id)))
+               .size() > 900;
 }
 
 bool HasEightBitByte(std::string_view text) {
@@ -136,7 +138,8 @@ std::map<std::string, int> TopLevelHeaders(const std::string& bytes) {
         if (end == at) return names;
         if (bytes[at] != ' ' && bytes[at] != '\t') {
             const std::size_t colon = bytes.find(':', at);
-            if (colon == std::string::npos || colon > end) Fail("header line without a name", bytes.substr(at, end - at));
+            if (colon == std::string::npos || colon > end)
+                Fail("header line without a name", bytes.substr(at, end - at));
             const std::string name = bytes.substr(at, colon - at);
             if (!messaging::IsHeaderName(name)) Fail("bad header name", name);
             ++names[messaging::AsciiLower(name)];
@@ -161,21 +164,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     const ScratchFolder folder;
     Message message;
-    std::map<std::string, int> expected{{"date", 1}, {"message-id", 1}, {"mime-version", 1}, {"content-type", 1}};
+    std::map<std::string, int> expected{
+        {"date", 1}, {"message-id", 1}, {"mime-version", 1}, {"content-type", 1}};
     using Setter = messaging::Status (Message::*)(std::string_view);
-    const std::pair<Setter, const char*> address_setters[] = {
-        {&Message::SetFrom, "from"}, {&Message::SetReplyTo, "reply-to"}, {&Message::SetTo, "to"},
-        {&Message::SetCC, "cc"},     {&Message::SetBCC, nullptr}};
+    const std::pair<Setter, const char*> address_setters[] = {{&Message::SetFrom, "from"},
+                                                              {&Message::SetReplyTo, "reply-to"},
+                                                              {&Message::SetTo, "to"},
+                                                              {&Message::SetCC, "cc"},
+                                                              {&Message::SetBCC, nullptr}};
     for (int i = 0; i < 5; ++i) {
         const auto& [setter, header] = address_setters[i];
-        if ((message.*setter)(text[1 + i]).ok() && header && HasAddress(text[1 + i])) expected[header] = 1;
+        if ((message.*setter)(text[1 + i]).ok() && header && HasAddress(text[1 + i]))
+            expected[header] = 1;
     }
     if (!message.SetSubject(subject).ok()) Fail("subject refused");
     if (!subject.empty()) expected["subject"] = 1;
     if (!((flags & 1) ? message.SetHTMLBody("<p>Hello</p>") : message.SetTextBody("Hello")).ok())
         Fail("body refused");
     if (flags & 4) {
-        if (!message.GetFields().SetItem(messaging::kImportanceField, 2).ok()) Fail("importance refused");
+        if (!message.GetFields().SetItem(messaging::kImportanceField, 2).ok())
+            Fail("importance refused");
         ++expected["importance"];
     }
     bool notification_field = false;
@@ -183,8 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (flags & 32) {
         // Names beyond a line's length cannot be written; real header names are short.
         const std::string name = field_name.substr(0, 76);
-        if (message.GetFields().SetItem(std::string(messaging::kMailHeaderPrefix) + name, field_value).ok()) {
-            if (!IsAddressHeader(name) || NamesAnAddress(field_value)) ++expected[messaging::AsciiLower(name)];
+        if (message.GetFields()
+                .SetItem(std::string(messaging::kMailHeaderPrefix) + name, field_value)
+                .ok()) {
+            if (!IsAddressHeader(name) || NamesAnAddress(field_value))
+                ++expected[messaging::AsciiLower(name)];
             notification_field = messaging::EqualsIgnoreCase(name, "disposition-notification-to");
             address_field = IsAddressHeader(name);
             address_field_8bit = address_field && HasEightBitByte(field_value);
@@ -210,14 +221,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const messaging::Status status = message.Compose(composed);
     if (!status.ok()) {
         bool unwritable = false;
-        for (const std::string* address : {&message.From(), &message.ReplyTo(), &message.To(), &message.CC()})
+        for (const std::string* address :
+             {&message.From(), &message.ReplyTo(), &message.To(), &message.CC()})
             unwritable = unwritable || HasUnwritableAddress(*address);
         unwritable = unwritable || ((flags & 16) && HasUnwritableContentId(text[7]));
         // An address header field is written as given, and a non-ASCII address cannot be (the
         // address setters refuse one for that reason).
         if (address_field_8bit && status.description().find("7-bit") != std::string::npos) return 0;
         unwritable = unwritable || (address_field && HasUnwritableAddress(field_value));
-        if (unwritable && status.description().find("longer than 998") != std::string::npos) return 0;
+        if (unwritable && status.description().find("longer than 998") != std::string::npos)
+            return 0;
         Fail("composition failed", status.description());
     }
     if (const std::string fault = messaging::CheckMessageLines(composed); !fault.empty())
@@ -229,7 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         std::string names;
         for (const auto& [name, count] : found) names += name + "=" + std::to_string(count) + " ";
         names += "/ expected ";
-        for (const auto& [name, count] : expected) names += name + "=" + std::to_string(count) + " ";
+        for (const auto& [name, count] : expected)
+            names += name + "=" + std::to_string(count) + " ";
         Fail("top-level headers differ", names);
     }
     return 0;

@@ -36,14 +36,14 @@ void MailListFile::Refill() {
 bool MailListFile::ReadRecord() {
     for (;;) {
         switch (reader_.Next(cursor_, end_, data_ended_)) {
-            case MailListReader::Step::Record:
-                return true;
-            case MailListReader::Step::Ended:
-                file_.Close();
-                return false;
-            case MailListReader::Step::NeedMore:
-                Refill();
-                break;
+        case MailListReader::Step::Record:
+            return true;
+        case MailListReader::Step::Ended:
+            file_.Close();
+            return false;
+        case MailListReader::Step::NeedMore:
+            Refill();
+            break;
         }
     }
 }

@@ -57,8 +57,8 @@ public:
 
     // Appends one record of seven texts at the end of an existing file. False when the file does
     // not exist or cannot be opened; once it is open, the result is true even if writing fails.
-    [[nodiscard]] static bool AppendRecord(const std::string& path,
-                                           const std::array<std::string_view, kMailListFieldCount>& texts);
+    [[nodiscard]] static bool AppendRecord(
+        const std::string& path, const std::array<std::string_view, kMailListFieldCount>& texts);
 
 private:
     void Refill();

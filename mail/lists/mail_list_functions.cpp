@@ -152,7 +152,8 @@ int32_t AppendToMailList(const std::array<std::string_view, kMailListFieldCount>
 using namespace kestrom;
 
 KS_EXPORT int32_t KSSENDMAILFROMFILE(const char* path, const char* attachments) {
-    return NoThrow<int32_t>(0, [&] { return SendMailFromFile(TextArg(path), TextArg(attachments)); });
+    return NoThrow<int32_t>(0,
+                            [&] { return SendMailFromFile(TextArg(path), TextArg(attachments)); });
 }
 
 KS_EXPORT int32_t KSMAILCREATECSV(const char* path) {
@@ -167,7 +168,8 @@ KS_EXPORT int32_t KSMAILAPPENDCSV(const char* sender, const char* recipient, con
                                   const char* blind_copy, const char* subject, const char* body,
                                   const char* attachments) {
     return NoThrow<int32_t>(0, [&] {
-        return AppendToMailList({TextArg(sender), TextArg(recipient), TextArg(copy), TextArg(blind_copy),
-                                 TextArg(subject), TextArg(body), TextArg(attachments)});
+        return AppendToMailList({TextArg(sender), TextArg(recipient), TextArg(copy),
+                                 TextArg(blind_copy), TextArg(subject), TextArg(body),
+                                 TextArg(attachments)});
     });
 }

@@ -17,7 +17,8 @@ constexpr char kComma = ',';
 // Bytes that interrupt a run of plain text in an unquoted field.
 constexpr std::array<bool, 256> MakeUnquotedStops() {
     std::array<bool, 256> stops{};
-    for (const char c : {kComma, kCr, kCtrlZ, kTab, kLf}) stops[static_cast<unsigned char>(c)] = true;
+    for (const char c : {kComma, kCr, kCtrlZ, kTab, kLf})
+        stops[static_cast<unsigned char>(c)] = true;
     return stops;
 }
 constexpr std::array<bool, 256> kUnquotedStop = MakeUnquotedStops();
@@ -81,83 +82,83 @@ MailListReader::Step MailListReader::Next(const char*& p, const char* end, bool 
     // Each case either returns or moves to another state; EndField() reports a finished record.
     for (;;) {
         switch (state_) {
-            case State::Ended:
+        case State::Ended:
+            return Step::Ended;
+
+        case State::RecordStart:
+            if (p == end && !data_ended) return Step::NeedMore;
+            if (p == end || *p == kCtrlZ) {
+                state_ = State::Ended;
                 return Step::Ended;
+            }
+            ClearRecord();
+            state_ = State::FieldStart;
+            break;
 
-            case State::RecordStart:
-                if (p == end && !data_ended) return Step::NeedMore;
-                if (p == end || *p == kCtrlZ) {
-                    state_ = State::Ended;
-                    return Step::Ended;
-                }
-                ClearRecord();
-                state_ = State::FieldStart;
+        case State::FieldStart:
+            while (p != end && *p == kBlank) ++p;
+            if (p == end && !data_ended) return Step::NeedMore;
+            if (p == end || *p == kCtrlZ) {
+                if (EndField()) return Step::Record;
+            } else if (*p == kQuote) {
+                ++p;
+                state_ = State::Quoted;
+            } else {
+                state_ = State::Unquoted;
+            }
+            break;
+
+        case State::Quoted: {
+            const auto* quote =
+                p == end ? nullptr : static_cast<const char*>(std::memchr(p, kQuote, end - p));
+            if (quote == nullptr) {
+                Append(p, end - p);
+                p = end;
+                if (!data_ended) return Step::NeedMore;
+                if (EndField()) return Step::Record;
                 break;
+            }
+            Append(p, quote - p);
+            p = quote + 1;
+            state_ = State::Separator;
+            break;
+        }
 
-            case State::FieldStart:
-                while (p != end && *p == kBlank) ++p;
-                if (p == end && !data_ended) return Step::NeedMore;
-                if (p == end || *p == kCtrlZ) {
-                    if (EndField()) return Step::Record;
-                } else if (*p == kQuote) {
-                    ++p;
-                    state_ = State::Quoted;
-                } else {
-                    state_ = State::Unquoted;
-                }
-                break;
-
-            case State::Quoted: {
-                const auto* quote = p == end ? nullptr
-                                             : static_cast<const char*>(std::memchr(p, kQuote, end - p));
-                if (quote == nullptr) {
-                    Append(p, end - p);
-                    p = end;
-                    if (!data_ended) return Step::NeedMore;
-                    if (EndField()) return Step::Record;
-                    break;
-                }
-                Append(p, quote - p);
-                p = quote + 1;
+        case State::Unquoted: {
+            for (;;) {
+                const char* run = p;
+                while (p != end && !kUnquotedStop[static_cast<unsigned char>(*p)]) ++p;
+                Append(run, p - run);
+                if (p == end || (*p != kTab && *p != kLf)) break;
+                ++p;  // TAB and LF are left out of the text; the field goes on
+            }
+            if (p == end && !data_ended) return Step::NeedMore;
+            if (p != end && (*p == kComma || *p == kCr)) {
                 state_ = State::Separator;
+            } else if (EndField()) {  // end of data, or a Ctrl-Z left unconsumed
+                return Step::Record;
+            }
+            break;
+        }
+
+        case State::Separator:
+            while (p != end && (*p == kBlank || *p == kTab || *p == kLf)) ++p;
+            if (p == end && !data_ended) return Step::NeedMore;
+            if (p != end && *p == kComma) {
+                ++p;
+            } else if (p != end && *p == kCr) {
+                ++p;
+                state_ = State::AfterCr;
                 break;
             }
+            if (EndField()) return Step::Record;
+            break;
 
-            case State::Unquoted: {
-                for (;;) {
-                    const char* run = p;
-                    while (p != end && !kUnquotedStop[static_cast<unsigned char>(*p)]) ++p;
-                    Append(run, p - run);
-                    if (p == end || (*p != kTab && *p != kLf)) break;
-                    ++p;  // TAB and LF are left out of the text; the field goes on
-                }
-                if (p == end && !data_ended) return Step::NeedMore;
-                if (p != end && (*p == kComma || *p == kCr)) {
-                    state_ = State::Separator;
-                } else if (EndField()) {  // end of data, or a Ctrl-Z left unconsumed
-                    return Step::Record;
-                }
-                break;
-            }
-
-            case State::Separator:
-                while (p != end && (*p == kBlank || *p == kTab || *p == kLf)) ++p;
-                if (p == end && !data_ended) return Step::NeedMore;
-                if (p != end && *p == kComma) {
-                    ++p;
-                } else if (p != end && *p == kCr) {
-                    ++p;
-                    state_ = State::AfterCr;
-                    break;
-                }
-                if (EndField()) return Step::Record;
-                break;
-
-            case State::AfterCr:
-                if (p == end && !data_ended) return Step::NeedMore;
-                if (p != end && *p == kLf) ++p;
-                if (EndField()) return Step::Record;
-                break;
+        case State::AfterCr:
+            if (p == end && !data_ended) return Step::NeedMore;
+            if (p != end && *p == kLf) ++p;
+            if (EndField()) return Step::Record;
+            break;
         }
     }
 }

@@ -62,9 +62,8 @@ DeliverySettings TakeDeliverySettings(const QueuedMail& mail) {
 // files only for wildcards).
 std::vector<std::string> FindPlainFiles(std::string_view item) {
     std::vector<std::string> found = platform::FindFiles(item);
-    std::erase_if(found, [](const std::string& path) {
-        return platform::FileNameOf(path).starts_with('.');
-    });
+    std::erase_if(
+        found, [](const std::string& path) { return platform::FileNameOf(path).starts_with('.'); });
     return found;
 }
 
@@ -188,29 +187,32 @@ MailOutcome WorkerRun::PrepareBody(std::string& body, bool& html) {
 
     ApplyEmbedDirective(body, mail_.attachments, FindPlainFiles);
 
-    const std::string base = loaded.folder.empty() ? platform::ProgramFolder() + "/" : loaded.folder;
+    const std::string base =
+        loaded.folder.empty() ? platform::ProgramFolder() + "/" : loaded.folder;
     Status picture_status;
-    PictureHooks hooks{
-        [](const std::string& path) { return platform::FileExists(path); },
-        [this](const std::string& text) { ReportSendError(text); },
-        [&](const std::string& source, const std::string& reference) {
-            messaging::RelatedBodyPart related =
-                message_->AddRelatedBodyPart(source, reference, messaging::kRefTypeId);
-            WorkerPause();
-            if (!related.status || !related.part) {
-                picture_status = related.status ? Status::Failure("Could not add " + source)
-                                                : related.status;
-                return AddPictureResult::PartRefused;
-            }
-            picture_status = related.part->GetFields().SetItem(messaging::kContentIdField,
-                                                                  "<" + reference + ">");
-            if (!picture_status) return AddPictureResult::ContentIdRefused;
-            static_cast<void>(related.part->GetFields().Update());
-            return AddPictureResult::Added;
-        }};
+    PictureHooks hooks{[](const std::string& path) { return platform::FileExists(path); },
+                       [this](const std::string& text) { ReportSendError(text); },
+                       [&](const std::string& source, const std::string& reference) {
+                           messaging::RelatedBodyPart related = message_->AddRelatedBodyPart(
+                               source, reference, messaging::kRefTypeId);
+                           WorkerPause();
+                           if (!related.status || !related.part) {
+                               picture_status = related.status
+                                                    ? Status::Failure("Could not add " + source)
+                                                    : related.status;
+                               return AddPictureResult::PartRefused;
+                           }
+                           picture_status = related.part->GetFields().SetItem(
+                               messaging::kContentIdField, "<" + reference + ">");
+                           if (!picture_status) return AddPictureResult::ContentIdRefused;
+                           static_cast<void>(related.part->GetFields().Update());
+                           return AddPictureResult::Added;
+                       }};
     switch (EmbedLinkedPictures(body, base, hooks)) {
-        case EmbedResult::Done: return MailOutcome::Continue;
-        case EmbedResult::FailMail: return Fail(picture_status);
+    case EmbedResult::Done:
+        return MailOutcome::Continue;
+    case EmbedResult::FailMail:
+        return Fail(picture_status);
     }
     return MailOutcome::Continue;
 }

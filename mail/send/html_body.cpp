@@ -203,7 +203,8 @@ private:
     // value for every "<img" of a piece in one backward pass.
     static uint64_t Hash(std::string_view text) {
         uint64_t hash = 0;
-        for (size_t i = text.size(); i-- > 0;) hash = hash * kHashFactor + static_cast<unsigned char>(text[i]);
+        for (size_t i = text.size(); i-- > 0;)
+            hash = hash * kHashFactor + static_cast<unsigned char>(text[i]);
         return hash;
     }
 
@@ -217,7 +218,8 @@ private:
         for (size_t i = p.text.size(); i-- > 0;) {
             const unsigned char c = static_cast<unsigned char>(p.text[i]);
             hash = c == '>' ? c : hash * kHashFactor + c;
-            if (p.text.compare(i, 4, "<img") == 0) index_[hash].push_back(Entry{piece, i, p.version});
+            if (p.text.compare(i, 4, "<img") == 0)
+                index_[hash].push_back(Entry{piece, i, p.version});
         }
     }
 
@@ -232,11 +234,11 @@ private:
 
 // The parts of one "<img ...>" tag that the scan works with.
 struct PictureTag {
-    size_t start = 0;      // where "<img" stands in its piece
-    size_t close = 0;      // where the tag's ">" stands in its piece
-    std::string tag;       // the tag as written
-    std::string copy;      // the tag with its attribute spellings made uniform
-    size_t src = 0;        // where "src=" stands in the copy
+    size_t start = 0;  // where "<img" stands in its piece
+    size_t close = 0;  // where the tag's ">" stands in its piece
+    std::string tag;   // the tag as written
+    std::string copy;  // the tag with its attribute spellings made uniform
+    size_t src = 0;    // where "src=" stands in the copy
 };
 
 enum class TagLook { EndScan, AlreadyCid, Link };
@@ -276,9 +278,12 @@ enum class TagOutcome { Skipped, Rewritten, EndScan, FailMail };
 TagOutcome HandleTag(PictureTag& tag, std::string_view base_folder, const PictureHooks& hooks,
                      std::string& new_tag) {
     switch (LookAtTag(tag)) {
-        case TagLook::EndScan: return TagOutcome::EndScan;
-        case TagLook::AlreadyCid: return TagOutcome::Skipped;
-        case TagLook::Link: break;
+    case TagLook::EndScan:
+        return TagOutcome::EndScan;
+    case TagLook::AlreadyCid:
+        return TagOutcome::Skipped;
+    case TagLook::Link:
+        break;
     }
 
     // The byte after "src=" is taken as the opening quote, whatever it is.
@@ -297,12 +302,15 @@ TagOutcome HandleTag(PictureTag& tag, std::string_view base_folder, const Pictur
 
     const std::string reference = PictureReferenceName(source);
     switch (hooks.add(source, reference)) {
-        case AddPictureResult::Added: break;
-        case AddPictureResult::PartRefused:
-        case AddPictureResult::ContentIdRefused: return TagOutcome::FailMail;
+    case AddPictureResult::Added:
+        break;
+    case AddPictureResult::PartRefused:
+    case AddPictureResult::ContentIdRefused:
+        return TagOutcome::FailMail;
     }
 
-    new_tag = tag.copy.substr(0, tag.src + 4) + "\"cid:" + reference + "\"" + tag.copy.substr(quote + 1);
+    new_tag =
+        tag.copy.substr(0, tag.src + 4) + "\"cid:" + reference + "\"" + tag.copy.substr(quote + 1);
     // The new tag can spell "<IMG" once "=" CR LF is gone; it gets the same treatment as the body.
     NormaliseTagNames(new_tag);
     return TagOutcome::Rewritten;
@@ -325,12 +333,18 @@ EmbedResult EmbedLinkedPictures(std::string& body, std::string_view base_folder,
             continue;
         }
         switch (HandleTag(tag, base_folder, hooks, new_tag)) {
-            case TagOutcome::Skipped: from = tag.close; break;
-            case TagOutcome::Rewritten:
-                from = pieces.ReplaceEverywhere(piece, tag.start, tag.tag, new_tag);
-                break;
-            case TagOutcome::EndScan: body = pieces.Joined(); return EmbedResult::Done;
-            case TagOutcome::FailMail: body = pieces.Joined(); return EmbedResult::FailMail;
+        case TagOutcome::Skipped:
+            from = tag.close;
+            break;
+        case TagOutcome::Rewritten:
+            from = pieces.ReplaceEverywhere(piece, tag.start, tag.tag, new_tag);
+            break;
+        case TagOutcome::EndScan:
+            body = pieces.Joined();
+            return EmbedResult::Done;
+        case TagOutcome::FailMail:
+            body = pieces.Joined();
+            return EmbedResult::FailMail;
         }
     }
     body = pieces.Joined();

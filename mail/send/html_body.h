@@ -55,7 +55,8 @@ bool ApplyEmbedDirective(std::string& body, std::string& attachments, const File
 // the other separator keep working), every "%20" becomes a blank, and a relative
 // path is put after `base_folder` (the body file's folder, or the program's folder), which ends
 // in "/" or is empty.
-[[nodiscard]] std::string PictureSourceToPath(std::string_view source, std::string_view base_folder);
+[[nodiscard]] std::string PictureSourceToPath(std::string_view source,
+                                              std::string_view base_folder);
 
 // The name a picture is referred to by: for an "http:" source the text after its last ":", for
 // a file path the text after its last "/" (the whole text when there is none).

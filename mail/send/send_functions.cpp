@@ -83,9 +83,8 @@ int32_t SendMail(char* sender, const char* recipient, const char* copy, const ch
     return outcome.queued && outcome.started ? 1 : 0;
 }
 
-int32_t SendMailWait(char* sender, const char* recipient, const char* copy,
-                     const char* blind_copy, const char* subject, const char* body,
-                     const char* attachments) {
+int32_t SendMailWait(char* sender, const char* recipient, const char* copy, const char* blind_copy,
+                     const char* subject, const char* body, const char* attachments) {
     platform::ThreadHandle earlier;
     {
         SharedStateLock lock;

@@ -32,10 +32,10 @@ struct QueuedMail;
 enum class StartWorker { No, Yes };
 
 struct QueueOutcome {
-    bool queued = false;           // the mail is in the queue
-    bool started = false;          // this call created a worker thread
-    bool worker_active = false;    // the worker-active mark is set after the step
-    platform::ThreadHandle worker; // the active worker's thread, when worker_active
+    bool queued = false;            // the mail is in the queue
+    bool started = false;           // this call created a worker thread
+    bool worker_active = false;     // the worker-active mark is set after the step
+    platform::ThreadHandle worker;  // the active worker's thread, when worker_active
 };
 
 // From the first send (or the first close watcher) on, the library stays loaded until the

@@ -22,7 +22,9 @@ constexpr char kSentTitle[] = "eMail Message";
 
 }  // namespace
 
-void WorkerPause() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+void WorkerPause() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 void WorkerRun::SetMailStatus(std::string text) {
     mail_status_ = text;
@@ -91,10 +93,16 @@ bool WorkerRun::HandleNextMail() {
         failure_description_ = e.what();
     }
     switch (outcome) {
-        case MailOutcome::Continue:
-        case MailOutcome::Sent: Sent(); return true;
-        case MailOutcome::Failed: Failed(); return true;
-        case MailOutcome::Abort: Aborted(); return false;
+    case MailOutcome::Continue:
+    case MailOutcome::Sent:
+        Sent();
+        return true;
+    case MailOutcome::Failed:
+        Failed();
+        return true;
+    case MailOutcome::Abort:
+        Aborted();
+        return false;
     }
     return true;
 }

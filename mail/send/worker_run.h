@@ -14,10 +14,10 @@ namespace kestrom {
 
 // What became of a mail.
 enum class MailOutcome {
-    Continue, // a step is done and the mail goes on
+    Continue,  // a step is done and the mail goes on
     Sent,
-    Failed,   // reported with the mail status, or the component's description of the failed call
-    Abort,    // a messaging object could not be created: the run ends and the queue is dropped
+    Failed,  // reported with the mail status, or the component's description of the failed call
+    Abort,   // a messaging object could not be created: the run ends and the queue is dropped
 };
 
 class WorkerRun {

@@ -96,7 +96,8 @@ KS_EXPORT int32_t KSSETMAILSECURITY(const char* account, const char* password, i
     });
 }
 
-KS_EXPORT int32_t KSGETMAILSECURITY(char* account, char* password, int32_t* auth_type, int32_t* ssl) {
+KS_EXPORT int32_t KSGETMAILSECURITY(char* account, char* password, int32_t* auth_type,
+                                    int32_t* ssl) {
     SharedStateLock lock;
     const MailSettings& settings = lock.Settings();
     CopyToCallerBuffer(account, kAccountCapacity, settings.UserId);
@@ -171,7 +172,9 @@ KS_EXPORT int32_t KSSETCODEPAGE(const char* charset) {
     return SetText(&MailSettings::CodePage, charset, 1);
 }
 
-KS_EXPORT const char* KSGETCODEPAGE() { return GetText(&MailSettings::CodePage, code_page_result); }
+KS_EXPORT const char* KSGETCODEPAGE() {
+    return GetText(&MailSettings::CodePage, code_page_result);
+}
 
 KS_EXPORT int32_t KSPOP3SETSERVER(const char* server) {
     return SetText(&MailSettings::POP3Server, server, 0);
@@ -185,7 +188,9 @@ KS_EXPORT int32_t KSPOP3SETUSER(const char* account) {
     return SetText(&MailSettings::POP3User, account, 0);
 }
 
-KS_EXPORT const char* KSPOP3GETUSER() { return GetText(&MailSettings::POP3User, pop3_user_result); }
+KS_EXPORT const char* KSPOP3GETUSER() {
+    return GetText(&MailSettings::POP3User, pop3_user_result);
+}
 
 KS_EXPORT int32_t KSPOP3SETPASSWORD(const char* password) {
     return SetText(&MailSettings::POP3Password, password, 0);
@@ -215,15 +220,23 @@ KS_EXPORT int32_t KSMAILSUCCESSDISPLAY(int32_t on) {
     return 1;
 }
 
-KS_EXPORT int32_t KSREQUESTRECEIPT() { return Arm(&MailSettings::RequestReceipt); }
+KS_EXPORT int32_t KSREQUESTRECEIPT() {
+    return Arm(&MailSettings::RequestReceipt);
+}
 
-KS_EXPORT int32_t KSHIGHPRIORITY() { return Arm(&MailSettings::HighPriority); }
+KS_EXPORT int32_t KSHIGHPRIORITY() {
+    return Arm(&MailSettings::HighPriority);
+}
 
-KS_EXPORT int32_t KSFAILURENOTICE() { return Arm(&MailSettings::FailureNotice); }
+KS_EXPORT int32_t KSFAILURENOTICE() {
+    return Arm(&MailSettings::FailureNotice);
+}
 
 KS_EXPORT int32_t KSMAILSAVENAME(const char* name) {
     if (TextArg(name).empty()) return -1;
     return SetText(&MailSettings::MailSaveName, name, 0, -1);
 }
 
-KS_EXPORT int32_t KSSETIMAGESIZE(int32_t* /*width*/, int32_t* /*height*/) { return 1; }
+KS_EXPORT int32_t KSSETIMAGESIZE(int32_t* /*width*/, int32_t* /*height*/) {
+    return 1;
+}

@@ -16,10 +16,16 @@ namespace reg = platform::registry;
 constexpr uint32_t kReadBufferSize = 260;
 
 // Opened anew for every value, created when missing, so the first read of a user creates it.
-reg::KeyPtr OpenSettingsKey() { return reg::CreateKey(reg::Root::CurrentUser, kSettingsKeyPath); }
+reg::KeyPtr OpenSettingsKey() {
+    return reg::CreateKey(reg::Root::CurrentUser, kSettingsKeyPath);
+}
 
-bool IsLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLeadingSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Each field of the record with its value name, in the order of loading and saving.
 struct Field {

@@ -46,8 +46,8 @@ struct MailSettings {
     std::string POP3Server;        // host, optionally ":port"
     std::string POP3User;
     std::string POP3Password;
-    std::string POP3Folder;        // attachments are saved here
-    std::string CodePage;          // charset of saved copies; "ISO-8859-1" once loaded
+    std::string POP3Folder;  // attachments are saved here
+    std::string CodePage;    // charset of saved copies; "ISO-8859-1" once loaded
 
     // Run-time fields: zero or empty at every load, never stored.
     int32_t MailSuccessDisplay = 0;  // non-zero: every sent mail is announced in a message box

@@ -37,16 +37,24 @@ void AdvanceQueueRoomGeneration() {
 
 }  // namespace
 
-std::mutex& LibraryLock() { return library_lock; }
+std::mutex& LibraryLock() {
+    return library_lock;
+}
 
-uint64_t QueueRoomGeneration() { return queue_room_generation.load(); }
+uint64_t QueueRoomGeneration() {
+    return queue_room_generation.load();
+}
 
-void WaitForQueueRoom(uint64_t seen) { queue_room_generation.wait(seen); }
+void WaitForQueueRoom(uint64_t seen) {
+    queue_room_generation.wait(seen);
+}
 
 SharedStateLock::SharedStateLock() : hold_(library_lock) {}
 SharedStateLock::~SharedStateLock() = default;
 
-MailSettings& SharedStateLock::Settings() { return State().settings; }
+MailSettings& SharedStateLock::Settings() {
+    return State().settings;
+}
 
 bool SharedStateLock::AppendMail(QueuedMail mail) {
     SharedState& state = State();
@@ -79,25 +87,43 @@ int32_t SharedStateLock::DropQueuedMails() {
     return dropped;
 }
 
-int32_t SharedStateLock::QueuedCount() const { return static_cast<int32_t>(State().queue.size()); }
+int32_t SharedStateLock::QueuedCount() const {
+    return static_cast<int32_t>(State().queue.size());
+}
 
-bool SharedStateLock::QueueFull() const { return QueuedCount() >= kSendQueueCapacity; }
+bool SharedStateLock::QueueFull() const {
+    return QueuedCount() >= kSendQueueCapacity;
+}
 
-void SharedStateLock::ReplaceStatusText(std::string text) { State().status_text = std::move(text); }
+void SharedStateLock::ReplaceStatusText(std::string text) {
+    State().status_text = std::move(text);
+}
 
-std::string SharedStateLock::StatusText() const { return State().status_text; }
+std::string SharedStateLock::StatusText() const {
+    return State().status_text;
+}
 
-bool SharedStateLock::WorkerActive() const { return State().worker_active; }
-void SharedStateLock::SetWorkerActive() { State().worker_active = true; }
-void SharedStateLock::ClearWorkerActive() { State().worker_active = false; }
+bool SharedStateLock::WorkerActive() const {
+    return State().worker_active;
+}
+void SharedStateLock::SetWorkerActive() {
+    State().worker_active = true;
+}
+void SharedStateLock::ClearWorkerActive() {
+    State().worker_active = false;
+}
 
 void SharedStateLock::KeepWorkerHandle(platform::ThreadHandle handle) {
     State().worker = std::move(handle);
 }
 
-platform::ThreadHandle SharedStateLock::WorkerHandle() const { return State().worker; }
+platform::ThreadHandle SharedStateLock::WorkerHandle() const {
+    return State().worker;
+}
 
-void SharedStateLock::ReleaseWorkerHandle() { State().worker.Close(); }
+void SharedStateLock::ReleaseWorkerHandle() {
+    State().worker.Close();
+}
 
 void ReleaseSharedStateAtUnload() {
     std::lock_guard<std::mutex> hold(library_lock);

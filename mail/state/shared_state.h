@@ -46,13 +46,13 @@ inline constexpr int32_t kSendQueueCapacity = 32767;
 
 // One mail waiting to be sent: the library's own copies of the caller's texts.
 struct QueuedMail {
-    std::string sender;       // as given, or the default sender put in by the send function
-    std::string recipient;    // To
-    std::string copy;         // Cc
-    std::string blind_copy;   // Bcc
+    std::string sender;      // as given, or the default sender put in by the send function
+    std::string recipient;   // To
+    std::string copy;        // Cc
+    std::string blind_copy;  // Bcc
     std::string subject;
-    std::string body;         // the text itself or the path of a file holding it
-    std::string attachments;  // paths separated by "," or ";", wildcards allowed
+    std::string body;           // the text itself or the path of a file holding it
+    std::string attachments;    // paths separated by "," or ";", wildcards allowed
     int32_t receipt = 0;        // RequestReceipt as it stood when the mail was queued
     int32_t high_priority = 0;  // HighPriority as it stood when the mail was queued
 };

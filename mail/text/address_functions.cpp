@@ -17,5 +17,6 @@ KS_EXPORT int32_t KSVALIDATEMAILADDR(const char* text) {
 KS_EXPORT const char* KSEXTRACTMAILADDR(const char* text) {
     const std::string_view value = kestrom::TextArg(text);
     const auto found = kestrom::FindMailAddress(value);
-    return extracted_address.Set(found ? value.substr(found->begin, found->length) : std::string_view());
+    return extracted_address.Set(found ? value.substr(found->begin, found->length)
+                                       : std::string_view());
 }

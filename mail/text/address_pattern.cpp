@@ -11,7 +11,9 @@ bool IsLocalPartChar(char c) {
     return IsAsciiAlnum(c) || c == '.' || c == '_' || c == '/' || c == '+' || c == '-';
 }
 
-bool IsDomainChar(char c) { return IsAsciiAlnum(c) || c == '.' || c == '-'; }
+bool IsDomainChar(char c) {
+    return IsAsciiAlnum(c) || c == '.' || c == '-';
+}
 
 }  // namespace
 

@@ -8,7 +8,9 @@ namespace kestrom {
 namespace {
 
 // The platform calls count in int; longer inputs are beyond what they can take at once.
-bool FitsPlatformCall(size_t length) { return length > 0 && length <= static_cast<size_t>(INT_MAX); }
+bool FitsPlatformCall(size_t length) {
+    return length > 0 && length <= static_cast<size_t>(INT_MAX);
+}
 
 template <typename Unit>
 std::basic_string_view<Unit> BeforeFirstZero(std::basic_string_view<Unit> text) {
@@ -19,7 +21,8 @@ std::basic_string_view<Unit> BeforeFirstZero(std::basic_string_view<Unit> text) 
 std::u16string ToWide(unsigned code_page, unsigned long flags, std::string_view text) {
     if (!FitsPlatformCall(text.size())) return std::u16string();
     const int length = static_cast<int>(text.size());
-    const int needed = platform::MultiByteToWideChar(code_page, flags, text.data(), length, nullptr, 0);
+    const int needed =
+        platform::MultiByteToWideChar(code_page, flags, text.data(), length, nullptr, 0);
     if (needed <= 0) return std::u16string();
     std::u16string result(static_cast<size_t>(needed), u'\0');
     const int written =
@@ -48,7 +51,9 @@ std::u16string AnsiToWide(std::string_view ansi) {
     return ToWide(platform::CP_ACP, platform::MB_PRECOMPOSED, ansi);
 }
 
-std::string WideToAnsi(std::u16string_view wide) { return FromWide(platform::CP_ACP, wide); }
+std::string WideToAnsi(std::u16string_view wide) {
+    return FromWide(platform::CP_ACP, wide);
+}
 
 std::u16string Utf8ToWide(std::string_view utf8) {
     return ToWide(platform::CP_UTF8, 0, BeforeFirstZero(utf8));
@@ -58,9 +63,13 @@ std::string WideToUtf8(std::u16string_view wide) {
     return FromWide(platform::CP_UTF8, BeforeFirstZero(wide));
 }
 
-std::string AnsiToUtf8(std::string_view ansi) { return WideToUtf8(AnsiToWide(ansi)); }
+std::string AnsiToUtf8(std::string_view ansi) {
+    return WideToUtf8(AnsiToWide(ansi));
+}
 
-std::string Utf8ToAnsi(std::string_view utf8) { return WideToAnsi(Utf8ToWide(utf8)); }
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return WideToAnsi(Utf8ToWide(utf8));
+}
 
 std::u16string WideFromBytes(std::string_view bytes) {
     std::u16string units(bytes.size() / 2, u'\0');

@@ -57,7 +57,8 @@ bool WriteText(const fs::path& path, const std::string& text) {
 bool SetUpMail(int32_t port, const std::string& sent_log) {
     return KSSETMAILSERVER("127.0.0.1", port) == 1 && KSSETMAILSECURITY("", "", 0, 0) == 1 &&
            KSSETMAILPROXY("", 0) == 1 && KSSETFROMREPLYTO(kSender, "") == 1 &&
-           KSSETMAILLOG(sent_log.c_str()) == 1 && KSSETSAVEFOLDER("") == 1 && KSMAILERRORDISPLAY(0) == 1;
+           KSSETMAILLOG(sent_log.c_str()) == 1 && KSSETSAVEFOLDER("") == 1 &&
+           KSMAILERRORDISPLAY(0) == 1;
 }
 
 bool AddTables() {
@@ -104,19 +105,21 @@ bool WriteTempFiles(const fs::path& temp, const fs::path& picture) {
            WriteText(temp / "INV1002.txt", "Invoice 1002\r\nBakery supplies      480.00\r\n");
 }
 
-bool AppendMail(const char* recipient, const char* copy, const char* subject, const std::string& body,
-                const std::string& attachments) {
-    return KSMAILAPPENDCSV("", recipient, copy, "", subject, body.c_str(), attachments.c_str()) == 1;
+bool AppendMail(const char* recipient, const char* copy, const char* subject,
+                const std::string& body, const std::string& attachments) {
+    return KSMAILAPPENDCSV("", recipient, copy, "", subject, body.c_str(), attachments.c_str()) ==
+           1;
 }
 
 bool WriteMailLists(const fs::path& folder, const fs::path& temp) {
     bool ok = KSMAILCREATECSV((folder / "Sendinv.csv").c_str()) == 1;
     ok = ok && AppendMail("Mira Talbot <mira@talbotjoinery.example>", "", "Invoice 1001",
                           (temp / "INV1001.htm").string(), (temp / "INV1001.txt").string());
-    ok = ok && AppendMail("owen@prycebakery.example", "", "Invoice 1002",
-                          "Dear Owen,\r\n\r\nplease find attached invoice 1002.\r\n\r\nKind regards,\r\n"
-                          "Tallyvane Demo Ltd\r\n",
-                          (temp / "INV1002.txt").string());
+    ok = ok &&
+         AppendMail("owen@prycebakery.example", "", "Invoice 1002",
+                    "Dear Owen,\r\n\r\nplease find attached invoice 1002.\r\n\r\nKind regards,\r\n"
+                    "Tallyvane Demo Ltd\r\n",
+                    (temp / "INV1002.txt").string());
     ok = ok && AppendMail("Rhea Okafor, print shop", "", "Invoice 1003",
                           "Dear Rhea,\r\n\r\nyour invoice 1003 is ready.\r\n", "");
     ok = ok && KSMAILCREATECSV((folder / "Sendrem.csv").c_str()) == 1;
@@ -132,7 +135,8 @@ bool WriteMailLists(const fs::path& folder, const fs::path& temp) {
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <working folder> <SMTP port> <sent log> <picture>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <working folder> <SMTP port> <sent log> <picture>\n",
+                     argv[0]);
         return 2;
     }
     // Paths are taken before the working folder becomes the current one.
@@ -146,14 +150,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot use the working folder %s\n", folder.c_str());
         return 1;
     }
-    const bool ok = SetUpMail(std::atoi(argv[2]), sent_log) && AddTables() && WriteTempFiles(temp, picture) &&
-                    WriteMailLists(folder, temp);
+    const bool ok = SetUpMail(std::atoi(argv[2]), sent_log) && AddTables() &&
+                    WriteTempFiles(temp, picture) && WriteMailLists(folder, temp);
     if (!ok) {
         std::fprintf(stderr, "could not prepare the working folder %s\n", folder.c_str());
         return 1;
     }
-    std::printf("Prepared %s: %zu customers, Sendinv.csv (3 mails), Sendrem.csv (2 mails), %zu files in Temp\n",
-                folder.c_str(), std::size(kCustomers),
-                static_cast<size_t>(std::distance(fs::directory_iterator(temp), fs::directory_iterator())));
+    std::printf(
+        "Prepared %s: %zu customers, Sendinv.csv (3 mails), Sendrem.csv (2 mails), %zu files in "
+        "Temp\n",
+        folder.c_str(), std::size(kCustomers),
+        static_cast<size_t>(std::distance(fs::directory_iterator(temp), fs::directory_iterator())));
     return 0;
 }

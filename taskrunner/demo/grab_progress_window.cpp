@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "framework/window/automation.h"
-#include "tables/transaction.h"
 #include "startup/program_startup.h"
+#include "tables/transaction.h"
 #include "taskrunner/task_run.h"
 
 namespace {
@@ -63,11 +63,14 @@ int main(int argc, char** argv) {
     if (argc != 2 || !AddCustomers()) return 2;
     bool grabbed = false;
     std::thread user([&] { grabbed = GrabDuringThePass(argv[1]); });
-    startup::RunProgram("Cyclane.INI",
-                        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
-                         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL},
-                        Main);
+    startup::RunProgram(
+        "Cyclane.INI",
+        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
+         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL},
+        Main);
     user.join();
-    std::printf(grabbed ? "saved %s\n" : "no picture: the pass ended before it could be taken (%s)\n", argv[1]);
+    std::printf(
+        grabbed ? "saved %s\n" : "no picture: the pass ended before it could be taken (%s)\n",
+        argv[1]);
     return grabbed ? 0 : 1;
 }

@@ -15,7 +15,8 @@ TEST(BrastelTest, DeletesEveryPlainFileOfTheFolderAndLeavesFolders) {
     const fs::path work = folder.Path();
     const fs::path temp = work / "Temp";
     fs::create_directories(temp / "keep");
-    for (const char* name : {"inv1.pdf", "report", "a.b.c", ".hidden"}) std::ofstream(temp / name) << "x";
+    for (const char* name : {"inv1.pdf", "report", "a.b.c", ".hidden"})
+        std::ofstream(temp / name) << "x";
     std::ofstream(temp / "keep" / "inner.pdf") << "x";
     std::ofstream(work / "Sendinv.csv") << "x";
     const fs::path readonly = temp / "locked.pdf";

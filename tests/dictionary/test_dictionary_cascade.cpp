@@ -27,7 +27,8 @@ protected:
     }
     void TearDown() override {
         RELATE_CUSTOMER->CLOSE();
-        for (const char* name : {"CUSTOMER.TPS", "INVOICE.TPS", "ITEMS.TPS", "INVOICEM.TPS", "BILLEDSE.TPS"}) {
+        for (const char* name :
+             {"CUSTOMER.TPS", "INVOICE.TPS", "ITEMS.TPS", "INVOICEM.TPS", "BILLEDSE.TPS"}) {
             EXPECT_EQ(tables_test::IntegrityCheck(folder.Path() / name), "ok") << name;
         }
         DictionaryTest::TearDown();
@@ -148,8 +149,9 @@ TEST_F(CascadeTest, ABrokenRecordInTheMiddleOfTheCascadeUndoesEverything) {
     // lines are already deleted.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((folder.Path() / "ITEMS.TPS").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET rec = x'00' WHERE id = 3", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE records SET rec = x'00' WHERE id = 3", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     ReadCustomer(7);
     boxes.QueueAnswer(platform::IDNO);
@@ -161,7 +163,8 @@ TEST_F(CascadeTest, ABrokenRecordInTheMiddleOfTheCascadeUndoesEverything) {
 }
 
 TEST_F(CascadeTest, AReaderHoldingAChildTablePastTheTimeOutUndoesEverythingAndMayBeRetried) {
-    tables_test::SqliteLockHolder reader(folder.Path() / "ITEMS.TPS", "BEGIN; SELECT count(*) FROM records;");
+    tables_test::SqliteLockHolder reader(folder.Path() / "ITEMS.TPS",
+                                         "BEGIN; SELECT count(*) FROM records;");
     ASSERT_TRUE(reader.Held());
     ReadCustomer(7);
     boxes.QueueAnswer(platform::IDNO);
@@ -185,7 +188,8 @@ TEST_F(CascadeTest, ATransactionThatCannotBeFramedDeletesNothing) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].title, "Transaction cancelled");
     EXPECT_EQ(boxes.Boxes()[0].text,
-              "Error: (Access Denied (database is locked)) attempting to frame the transaction on INVOICE.");
+              "Error: (Access Denied (database is locked)) attempting to frame the transaction on "
+              "INVOICE.");
     writer.Release();
     EXPECT_EQ(Contents(), kAll);
 }

@@ -12,8 +12,8 @@ TEST_F(DictionaryTest, OpeningCreatesEveryMissingFileUnderItsCutName) {
     ASSERT_EQ(RELATE_CUSTOMER->OPEN(), Level::Benign);
     ASSERT_EQ(RELATE_CONFIG->OPEN(), Level::Benign);
     ASSERT_EQ(RELATE_DOS->OPEN(), Level::Benign);
-    for (const char* name : {"CUSTOMER.TPS", "INVOICE.TPS", "ITEMS.TPS", "INVOICEM.TPS", "BILLEDSE.TPS",
-                             "CONFIG.TPS", "dostext.txt"}) {
+    for (const char* name : {"CUSTOMER.TPS", "INVOICE.TPS", "ITEMS.TPS", "INVOICEM.TPS",
+                             "BILLEDSE.TPS", "CONFIG.TPS", "dostext.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(folder.Path() / name)) << name;
     }
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -92,11 +92,21 @@ struct CheckCase {
     const char* box_text;
 };
 
-FILEMANAGER* Customer() { return ACCESS_CUSTOMER; }
-FILEMANAGER* Invoice() { return ACCESS_INVOICE; }
-FILEMANAGER* Model() { return ACCESS_INVOICEMDL; }
-FILEMANAGER* Service() { return ACCESS_BILLEDSERVICE; }
-FILEMANAGER* Items() { return ACCESS_ITEMS; }
+FILEMANAGER* Customer() {
+    return ACCESS_CUSTOMER;
+}
+FILEMANAGER* Invoice() {
+    return ACCESS_INVOICE;
+}
+FILEMANAGER* Model() {
+    return ACCESS_INVOICEMDL;
+}
+FILEMANAGER* Service() {
+    return ACCESS_BILLEDSERVICE;
+}
+FILEMANAGER* Items() {
+    return ACCESS_ITEMS;
+}
 
 const CheckCase kChecks[] = {
     {"Yes with trailing blanks", Customer, 11, [] { CUS.ACTIVE = "Yes"; }, true, "", ""},
@@ -116,7 +126,8 @@ const CheckCase kChecks[] = {
      "The value of INV:paid must be in the list : 'No','Yes','Quote'."},
     {"Monthly", Model, 8, [] { MDL.REOCC = "Monthly"; }, true, "", ""},
     {"Month is only a part", Model, 8, [] { MDL.REOCC = "Month"; }, false, "Value Error",
-     "The value of mdl:reocc must be in the list : 'Weekly','Monthly','Quarterly','Biannual','Annual'."},
+     "The value of mdl:reocc must be in the list : "
+     "'Weekly','Monthly','Quarterly','Biannual','Annual'."},
     {"quantity 1", Service, 4, [] { BSE.QUANTITY = 1; }, true, "", ""},
     {"quantity 0", Service, 4, [] { BSE.QUANTITY = 0; }, false, "Range Error",
      "The value of bse:quantity must be higher than 1."},

@@ -1,11 +1,11 @@
 // kestrom_probe: runs exported functions of the real libkestrom.so named on its command line and
 // prints what they returned. The protocol is in probe_protocol.h; besides the library's functions
 // it knows these commands of its own:
-//   waitidle <ms>        polls KSMAILSTATUS every 5 ms until it is 0; prints 1, or 0 at the time-out
-//   threads fail|work    makes the creation of threads (the send worker's) fail, or work again
-//   remove <path>        deletes a file (as another program would between two calls); prints 1 or 0
-//   abandon              ends the process at once, without unloading the library
-//   chained <name> <text>  the text function <name> on its own result: f(f(text))
+//   waitidle <ms>        polls KSMAILSTATUS every 5 ms until it is 0; prints 1, or 0 at the
+//   time-out threads fail|work    makes the creation of threads (the send worker's) fail, or work
+//   again remove <path>        deletes a file (as another program would between two calls); prints
+//   1 or 0 abandon              ends the process at once, without unloading the library chained
+//   <name> <text>  the text function <name> on its own result: f(f(text))
 #include <unistd.h>
 
 #include <chrono>
@@ -99,7 +99,8 @@ void AddSendCommands(std::map<std::string, Command>& commands) {
         if (const char* given = args.Text()) std::strncpy(sender, given, sizeof sender - 1);
         const char* texts[6];
         for (auto& text : texts) text = args.Text();
-        Line(name).Add(KSSENDMAIL(sender, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]));
+        Line(name).Add(
+            KSSENDMAIL(sender, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]));
     };
     commands["KSMAILSTATUS"] = NoArgs(KSMAILSTATUS);
     commands["KSMAILLASTERROR"] = GetText(KSMAILLASTERROR);
@@ -113,7 +114,8 @@ void AddSendCommands(std::map<std::string, Command>& commands) {
     commands["KSMAILAPPENDCSV"] = [](const char* name, Args& args) {
         const char* texts[7];
         for (auto& text : texts) text = args.Text();
-        Line(name).Add(KSMAILAPPENDCSV(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]));
+        Line(name).Add(
+            KSMAILAPPENDCSV(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6]));
     };
 }
 
@@ -162,7 +164,8 @@ void AddMailboxCommands(std::map<std::string, Command>& commands) {
 
 void AddOwnCommands(std::map<std::string, Command>& commands) {
     commands["waitidle"] = [](const char* name, Args& args) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(args.Number());
+        const auto limit =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(args.Number());
         while (KSMAILSTATUS() != 0 && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         Line(name).Add(KSMAILSTATUS() == 0 ? 1 : 0);

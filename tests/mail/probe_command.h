@@ -58,7 +58,9 @@ private:
 struct Buffer {
     explicit Buffer(size_t capacity) : capacity(capacity), block(capacity + 256, kCanary) {}
     char* Data() { return block.data(); }
-    std::string Text() const { return std::string(block.data(), strnlen(block.data(), block.size())); }
+    std::string Text() const {
+        return std::string(block.data(), strnlen(block.data(), block.size()));
+    }
     bool Overrun() const {
         for (size_t i = capacity; i < block.size(); ++i) {
             if (block[i] != kCanary) return true;

@@ -77,7 +77,8 @@ inline std::vector<std::string> SplitLine(std::string_view line) {
     size_t start = 0;
     for (;;) {
         const size_t tab = line.find('\t', start);
-        fields.push_back(Unescape(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start)));
+        fields.push_back(
+            Unescape(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start)));
         if (tab == std::string_view::npos) break;
         start = tab + 1;
     }

@@ -21,7 +21,8 @@ struct ProbeRun {
 };
 
 // Runs the commands; the ANSI code page is the default one unless `environment` sets it.
-inline ProbeRun RunProbe(const test_support::TempHome& home, const std::vector<std::string>& commands,
+inline ProbeRun RunProbe(const test_support::TempHome& home,
+                         const std::vector<std::string>& commands,
                          std::vector<std::string> environment = {}) {
     std::vector<std::string> argv = {KESTROM_PROBE};
     argv.insert(argv.end(), commands.begin(), commands.end());
@@ -37,7 +38,8 @@ inline ProbeRun RunProbe(const test_support::TempHome& home, const std::vector<s
 }
 
 // Runs the commands and expects a clean exit; returns the output lines.
-inline Lines RunProbeOk(const test_support::TempHome& home, const std::vector<std::string>& commands,
+inline Lines RunProbeOk(const test_support::TempHome& home,
+                        const std::vector<std::string>& commands,
                         std::vector<std::string> environment = {}) {
     ProbeRun run = RunProbe(home, commands, std::move(environment));
     EXPECT_TRUE(run.child.Succeeded()) << run.child.Report();

@@ -61,7 +61,8 @@ inline void StoreRaw(const test_support::TempHome& home, const std::string& name
               platform::registry::ERROR_SUCCESS);
 }
 
-inline void StoreText(const test_support::TempHome& home, const std::string& name, const std::string& text) {
+inline void StoreText(const test_support::TempHome& home, const std::string& name,
+                      const std::string& text) {
     StoreRaw(home, name, text + std::string(1, '\0'));
 }
 

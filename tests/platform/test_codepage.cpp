@@ -33,12 +33,9 @@ TEST(CodePageTest, UnmappedAndMalformedBecomeTheDefaultCharacter) {
         std::string utf8;
         std::string ansi;
     } cases[] = {
-        {"cyrillic", "\xD0\x96", "?"},
-        {"emoji is two units", "\xF0\x9F\x98\x80", "??"},
-        {"lone continuation", "a\x80z", "a?z"},
-        {"truncated sequence", "a\xE2\x82", "a?"},
-        {"overlong slash", "\xC0\xAF", "??"},
-        {"encoded surrogate", "\xED\xA0\x80", "???"},
+        {"cyrillic", "\xD0\x96", "?"},          {"emoji is two units", "\xF0\x9F\x98\x80", "??"},
+        {"lone continuation", "a\x80z", "a?z"}, {"truncated sequence", "a\xE2\x82", "a?"},
+        {"overlong slash", "\xC0\xAF", "??"},   {"encoded surrogate", "\xED\xA0\x80", "???"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8ToAnsiString(c.utf8), c.ansi) << c.name;
 }
@@ -59,13 +56,15 @@ TEST(CodePageTest, TwoPassCallsLikeTheWin32Functions) {
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide.data(), 4, utf8.data(), bytes), 6);
     EXPECT_EQ(utf8, "Gr\xC3\xBC\xC3\x9F");
     const char16_t lone[] = {u'a', 0xD800, u'b'};
-    EXPECT_EQ(FromWide(CP_UTF8, std::u16string_view(lone, 3)), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(FromWide(CP_UTF8, std::u16string_view(lone, 3)),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(CodePageTest, UpperCaseInTheAnsiCodePage) {
     EXPECT_EQ(AnsiUpper("m\xFCller smith"), "M\xDCLLER SMITH");
     EXPECT_EQ(AnsiUpper("\x9A\x9C\x9E\xFF"), "\x8A\x8C\x8E\x9F");  // š œ ž ÿ
-    EXPECT_EQ(AnsiUpper("\xDF\xB5 1-2"), "\xDF\xB5 1-2");           // ß and µ have no single upper
+    EXPECT_EQ(AnsiUpper("\xDF\xB5 1-2"), "\xDF\xB5 1-2");          // ß and µ have no single upper
 }
 
 TEST(CodePageTest, AppendUtf8WritesEachLengthAndReplacesWhatHasNoForm) {

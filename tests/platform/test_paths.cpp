@@ -15,12 +15,24 @@ TEST(PathsTest, WildcardMatchTable) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "a.txt", true},      {"*.*", "noext", true}, {"inv*.*", "invoice", true}, {"*.*", "", true}, {"a.*", "b", false},  {"*", "noext", true},
-        {"*.pdf", "inv.pdf", true},  {"*.pdf", "inv.PDF", false}, {"inv?.pdf", "inv1.pdf", true},
-        {"inv?.pdf", "inv.pdf", false}, {"a*b*c", "axxbyyc", true}, {"a*b*c", "axxbyy", false},
-        {"", "", true},              {"*", "", true},          {"?", "", false},
+        {"*.*", "a.txt", true},
+        {"*.*", "noext", true},
+        {"inv*.*", "invoice", true},
+        {"*.*", "", true},
+        {"a.*", "b", false},
+        {"*", "noext", true},
+        {"*.pdf", "inv.pdf", true},
+        {"*.pdf", "inv.PDF", false},
+        {"inv?.pdf", "inv1.pdf", true},
+        {"inv?.pdf", "inv.pdf", false},
+        {"a*b*c", "axxbyyc", true},
+        {"a*b*c", "axxbyy", false},
+        {"", "", true},
+        {"*", "", true},
+        {"?", "", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(PathsTest, FolderAndNameParts) {
@@ -36,11 +48,13 @@ TEST(PathsTest, FolderAndNameParts) {
 TEST(PathsTest, FindFilesMatchesPlainFilesOnlySortedByName) {
     const test_support::TempFolder folder("paths-test");
     const std::string& dir = folder.Path();
-    for (const char* name : {"b.txt", "a.txt", ".hidden.txt", "c.pdf"}) std::ofstream(dir + "/" + name) << "x";
+    for (const char* name : {"b.txt", "a.txt", ".hidden.txt", "c.pdf"})
+        std::ofstream(dir + "/" + name) << "x";
     std::filesystem::create_directory(dir + "/sub.txt");
     ::symlink("/dev/null", (dir + "/dev.txt").c_str());
 
-    EXPECT_EQ(FindFiles(dir + "/*.txt"), (std::vector<std::string>{dir + "/a.txt", dir + "/b.txt"}));
+    EXPECT_EQ(FindFiles(dir + "/*.txt"),
+              (std::vector<std::string>{dir + "/a.txt", dir + "/b.txt"}));
     std::ofstream(dir + "/noext") << "x";
     EXPECT_EQ(FindFiles(dir + "/*.*").size(), 4u);
     EXPECT_EQ(FindFiles(dir + "/c.pdf"), std::vector<std::string>{dir + "/c.pdf"});

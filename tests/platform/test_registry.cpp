@@ -103,7 +103,8 @@ TEST_F(RegistryTest, ConcurrentWritersInSeveralProcessesNeverLeaveATornValue) {
         if (pid == 0) {
             auto child_key = CreateKey(Root::CurrentUser, "K");
             const std::string text(1000 + w, static_cast<char>('a' + w));
-            for (int r = 0; r < kRounds; ++r) child_key->SetValue("V", REG_SZ, text.c_str(), text.size() + 1);
+            for (int r = 0; r < kRounds; ++r)
+                child_key->SetValue("V", REG_SZ, text.c_str(), text.size() + 1);
             ::_exit(0);
         }
         children.push_back(pid);
@@ -115,8 +116,7 @@ TEST_F(RegistryTest, ConcurrentWritersInSeveralProcessesNeverLeaveATornValue) {
         ++seen;
         const size_t length = data.size() - 1;
         const char c = data[0];
-        if (length != 1000u + static_cast<size_t>(c - 'a') ||
-            data.find_first_not_of(c) != length) {
+        if (length != 1000u + static_cast<size_t>(c - 'a') || data.find_first_not_of(c) != length) {
             ++torn;
         }
     }
@@ -130,7 +130,8 @@ TEST_F(RegistryTest, ConcurrentWritersInSeveralProcessesNeverLeaveATornValue) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(key->Folder())) {
         ++files;
-        EXPECT_TRUE(entry.path().filename() == "V" || entry.path().filename() == ".lock") << entry.path();
+        EXPECT_TRUE(entry.path().filename() == "V" || entry.path().filename() == ".lock")
+            << entry.path();
     }
     EXPECT_EQ(files, 2);
 }

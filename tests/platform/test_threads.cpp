@@ -10,9 +10,11 @@ using namespace platform;
 
 TEST(ThreadTest, HandleWaitsForTheEndAndCopiesShareIt) {
     std::atomic<bool> go{false};
-    ThreadHandle handle = CreateThread([&] {
-        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }, 50000);
+    ThreadHandle handle = CreateThread(
+        [&] {
+            while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        50000);
     ASSERT_TRUE(handle.Valid());
     ThreadHandle copy = handle;
     EXPECT_FALSE(handle.Wait(20));
@@ -24,12 +26,14 @@ TEST(ThreadTest, HandleWaitsForTheEndAndCopiesShareIt) {
 
 TEST(ThreadTest, SmallStackRequestStillRunsRealWork) {
     std::atomic<int> depth{0};
-    ThreadHandle handle = CreateThread([&] {
-        char buffer[200000];  // more than the 50000 bytes asked for
-        buffer[0] = 1;
-        buffer[sizeof buffer - 1] = 2;
-        depth = buffer[0] + buffer[sizeof buffer - 1];
-    }, 50000);
+    ThreadHandle handle = CreateThread(
+        [&] {
+            char buffer[200000];  // more than the 50000 bytes asked for
+            buffer[0] = 1;
+            buffer[sizeof buffer - 1] = 2;
+            depth = buffer[0] + buffer[sizeof buffer - 1];
+        },
+        50000);
     ASSERT_TRUE(handle.Wait(5000));
     EXPECT_EQ(depth.load(), 3);
 }

@@ -7,8 +7,8 @@
 #include "framework/window/thread_context.h"
 #include "platform/desktop.h"
 #include "startup/program_startup.h"
-#include "tests/support/tables_scratch.h"
 #include "tests/framework/window/gui_test_support.h"
+#include "tests/support/tables_scratch.h"
 
 namespace {
 
@@ -33,7 +33,9 @@ protected:
 
 std::atomic<bool> g_drag_during_main{true};
 
-void RecordDrag() { g_drag_during_main = platform::GetDragFullWindows(); }
+void RecordDrag() {
+    g_drag_during_main = platform::GetDragFullWindows();
+}
 
 TEST_F(StartupTest, FullWindowDragIsOffWhileMainRunsAndOnAgainAfter) {
     platform::SetDragFullWindows(true);
@@ -59,9 +61,9 @@ TEST_F(StartupTest, AfterARunTheIniFileHoldsOnlyTheManagersOwnSectionList) {
 }
 
 TEST_F(StartupTest, TheSectionListIsKeptFromRunToRun) {
-    ASSERT_TRUE(test_support::WriteFile(
-        home.path() + "/Dispatra.INI",
-        "[Main]\nXPos=10\nYPos=20\n[__Dont_Touch_Me__]\nSectors=2\nSectors_1=Main\nSectors_2=Other\n"));
+    ASSERT_TRUE(test_support::WriteFile(home.path() + "/Dispatra.INI",
+                                        "[Main]\nXPos=10\nYPos=20\n[__Dont_Touch_Me__]\nSectors="
+                                        "2\nSectors_1=Main\nSectors_2=Other\n"));
     RunBody("Dispatra.INI", [] {});
     framework::INICLASS ini;
     ini.INIT("Dispatra.INI");

@@ -104,10 +104,12 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
     ::signal(SIGPIPE, SIG_IGN);
     size_t input_written = 0;
     if (options.input.empty()) in.CloseEnd(1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
     while (out.fd[0] >= 0 || err.fd[0] >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0) {
             result.timed_out = true;
             ::kill(pid, SIGKILL);

@@ -35,8 +35,8 @@ struct ChildOptions {
 struct ChildResult {
     bool started = false;
     bool timed_out = false;
-    int exit_code = -1;    // the exit status; -1 when the child ended by a signal
-    int signal = 0;        // the signal that ended it, or 0
+    int exit_code = -1;  // the exit status; -1 when the child ended by a signal
+    int signal = 0;      // the signal that ended it, or 0
     std::string out;
     std::string err;
 

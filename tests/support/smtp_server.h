@@ -33,66 +33,66 @@
 namespace test_support {
 
 struct SmtpServerOptions {
-  enum class Mode { Plain, StartTls, ImplicitTls };
-  Mode mode = Mode::Plain;
-  std::string auth_user{};    // with auth_password: AUTH (PLAIN or LOGIN) required
-  std::string auth_password{};
-  bool reject_auth = false;   // AUTH required and always refused (535)
-  bool drop_in_data = false;  // the connection is dropped once the data arrived, no reply
-  bool refuse_unqualified = false;  // RCPT without "@" refused (550); see RefusedRecipients()
-  std::string silent_after{};  // "mail" or "data": silent from then on, the connection open
-  int port = 0;               // 0: a free port the system picks; else this port (465 and the
-                              // like need the right to bind it)
+    enum class Mode { Plain, StartTls, ImplicitTls };
+    Mode mode = Mode::Plain;
+    std::string auth_user{};  // with auth_password: AUTH (PLAIN or LOGIN) required
+    std::string auth_password{};
+    bool reject_auth = false;         // AUTH required and always refused (535)
+    bool drop_in_data = false;        // the connection is dropped once the data arrived, no reply
+    bool refuse_unqualified = false;  // RCPT without "@" refused (550); see RefusedRecipients()
+    std::string silent_after{};       // "mail" or "data": silent from then on, the connection open
+    int port = 0;  // 0: a free port the system picks; else this port (465 and the
+                   // like need the right to bind it)
 };
 
 struct ReceivedMail {
-  std::string mail_from;
-  std::vector<std::string> rcpt_tos;
-  std::string auth_user;  // empty without AUTH
-  bool tls = false;
-  std::string data;       // the message as received
-  std::string path;       // where the server saved it
+    std::string mail_from;
+    std::vector<std::string> rcpt_tos;
+    std::string auth_user;  // empty without AUTH
+    bool tls = false;
+    std::string data;  // the message as received
+    std::string path;  // where the server saved it
 };
 
 class SmtpServer {
- public:
-  explicit SmtpServer(SmtpServerOptions options = {});
-  ~SmtpServer();
-  SmtpServer(const SmtpServer&) = delete;
-  SmtpServer& operator=(const SmtpServer&) = delete;
+public:
+    explicit SmtpServer(SmtpServerOptions options = {});
+    ~SmtpServer();
+    SmtpServer(const SmtpServer&) = delete;
+    SmtpServer& operator=(const SmtpServer&) = delete;
 
-  // Starts the server and waits until it listens; false (see Error()) when it did not.
-  bool Start();
-  // SIGTERM, then SIGKILL after 2 s; also done by the destructor.
-  void Stop();
+    // Starts the server and waits until it listens; false (see Error()) when it did not.
+    bool Start();
+    // SIGTERM, then SIGKILL after 2 s; also done by the destructor.
+    void Stop();
 
-  int Port() const { return port_; }
-  const std::string& Error() const { return error_; }
-  // The server's working folder (removed with the server object): its log, its ready file, and
-  // the received messages with their envelopes under "mail/".
-  // Empty before Start().
-  const std::string& Folder() const;
+    int Port() const { return port_; }
+    const std::string& Error() const { return error_; }
+    // The server's working folder (removed with the server object): its log, its ready file, and
+    // the received messages with their envelopes under "mail/".
+    // Empty before Start().
+    const std::string& Folder() const;
 
-  // The messages received so far, oldest first.
-  std::vector<ReceivedMail> Messages() const;
-  // Waits until at least `count` messages arrived or `timeout_ms` passed; returns what arrived.
-  std::vector<ReceivedMail> WaitForMessages(std::size_t count, int timeout_ms = 10000) const;
-  // The RCPT addresses refused for want of an "@" (refuse_unqualified), oldest first.
-  std::vector<std::string> RefusedRecipients() const;
+    // The messages received so far, oldest first.
+    std::vector<ReceivedMail> Messages() const;
+    // Waits until at least `count` messages arrived or `timeout_ms` passed; returns what arrived.
+    std::vector<ReceivedMail> WaitForMessages(std::size_t count, int timeout_ms = 10000) const;
+    // The RCPT addresses refused for want of an "@" (refuse_unqualified), oldest first.
+    std::vector<std::string> RefusedRecipients() const;
 
- private:
-  SmtpServerOptions options_;
-  std::optional<TempFolder> folder_;
-  std::string error_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+private:
+    SmtpServerOptions options_;
+    std::optional<TempFolder> folder_;
+    std::string error_;
+    pid_t pid_ = -1;
+    int port_ = 0;
 };
 
 struct TestCertificateFiles {
-  std::string ca_file;      // the test CA, to trust
-  std::string cert_file;    // server certificate for localhost and 127.0.0.1
-  std::string key_file;
-  std::string error;        // non-empty when openssl failed
+    std::string ca_file;    // the test CA, to trust
+    std::string cert_file;  // server certificate for localhost and 127.0.0.1
+    std::string key_file;
+    std::string error;  // non-empty when openssl failed
 };
 // Made once per process in a temporary folder that is removed at exit.
 const TestCertificateFiles& TestCertificates();

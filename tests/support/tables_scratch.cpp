@@ -1,10 +1,10 @@
 #include "tests/support/tables_scratch.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

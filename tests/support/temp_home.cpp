@@ -15,7 +15,8 @@ namespace test_support {
 
 TempFolder::TempFolder(std::string_view prefix) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
+    std::string pattern =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     path_ = pattern;
 }
@@ -31,7 +32,9 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempFolder::Join(std::string_view name) const { return path_ + "/" + std::string(name); }
+std::string TempFolder::Join(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+}
 
 TempHome::TempHome() : folder_("home") {
     home_ = folder_.Join("home");

@@ -15,9 +15,9 @@
 //
 // Example:
 //   test_support::TempHome home;
-//   auto run = test_support::RunChild({probe, "KSGETCODEPAGE"}, {.environment = home.Environment()});
-//   test_support::EnvironmentOverride here(home.Environment());
-//   auto key = platform::registry::OpenKey(platform::registry::Root::CurrentUser, "SOFTWARE\\...");
+//   auto run = test_support::RunChild({probe, "KSGETCODEPAGE"}, {.environment =
+//   home.Environment()}); test_support::EnvironmentOverride here(home.Environment()); auto key =
+//   platform::registry::OpenKey(platform::registry::Root::CurrentUser, "SOFTWARE\\...");
 #pragma once
 
 #include <optional>

@@ -28,16 +28,13 @@ inline constexpr tables::FieldDef PEOPLE_FIELDS[] = {
 };
 // name, field, descending, unique, optional, nocase
 inline constexpr tables::KeyDef PEOPLE_KEYS[] = {
-    {"PEO:KeyId", 0, false, true, true, true},
-    {"PEO:KeyName", 1, false, false, false, true},
-    {"PEO:KeyCode", 2, false, false, false, false},
-    {"PEO:KeyDay", 3, true, false, true, true},
-    {"PEO:KeyAmount", 4, true, false, false, true},
-    {"PEO:KeyScore", 5, false, false, false, true},
+    {"PEO:KeyId", 0, false, true, true, true},      {"PEO:KeyName", 1, false, false, false, true},
+    {"PEO:KeyCode", 2, false, false, false, false}, {"PEO:KeyDay", 3, true, false, true, true},
+    {"PEO:KeyAmount", 4, true, false, false, true}, {"PEO:KeyScore", 5, false, false, false, true},
 };
 inline constexpr tables::MemoDef PEOPLE_MEMOS[] = {{"PEO:NOTES", 100, true}};
-inline constexpr tables::TableDef PEOPLE_DEF{"PEOPLE", "PEO", "PEOPLE", tables::Driver::Tps, 39,
-                                             PEOPLE_FIELDS, PEOPLE_KEYS, PEOPLE_MEMOS};
+inline constexpr tables::TableDef PEOPLE_DEF{
+    "PEOPLE", "PEO", "PEOPLE", tables::Driver::Tps, 39, PEOPLE_FIELDS, PEOPLE_KEYS, PEOPLE_MEMOS};
 static_assert(tables::FieldsArePacked(PEOPLE_DEF));
 // A second table of the same layout in its own file, for transactions across files.
 inline constexpr tables::TableDef PEOPLE2_DEF{
@@ -52,5 +49,11 @@ inline constexpr tables::KeyRef PEO_KeyScore = tables::KeyOf(PEOPLE_DEF, "PEO:Ke
 
 // The same file name with another layout, to show that such a file is refused.
 inline constexpr tables::TableDef PEOPLE_OTHER_LAYOUT_DEF{
-    "PEOPLE", "PEO", "PEOPLE", tables::Driver::Tps, 39, PEOPLE_FIELDS,
-    std::span<const tables::KeyDef>(PEOPLE_KEYS, 2), PEOPLE_MEMOS};
+    "PEOPLE",
+    "PEO",
+    "PEOPLE",
+    tables::Driver::Tps,
+    39,
+    PEOPLE_FIELDS,
+    std::span<const tables::KeyDef>(PEOPLE_KEYS, 2),
+    PEOPLE_MEMOS};

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/tables/people_table.h"
 #include "tables/table_errors.h"
 #include "tables/tps_file.h"
 #include "tables/transaction.h"
+#include "tests/tables/people_table.h"
 
 int main(int argc, char** argv) {
     if (argc != 3 || chdir(argv[1]) != 0) return 2;

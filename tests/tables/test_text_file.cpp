@@ -16,9 +16,10 @@ struct LINE_RECORD {
     char text[8];
 };
 #pragma pack(pop)
-inline constexpr tables::FieldDef LINE_FIELDS[] = {{"LIN:TEXT", tables::FieldType::String, 0, 8, 0}};
-inline constexpr tables::TableDef LINE_DEF{"LINES", "LIN", "lines.txt", tables::Driver::Text, 8,
-                                           LINE_FIELDS, {}, {}};
+inline constexpr tables::FieldDef LINE_FIELDS[] = {
+    {"LIN:TEXT", tables::FieldType::String, 0, 8, 0}};
+inline constexpr tables::TableDef LINE_DEF{"LINES", "LIN",       "lines.txt", tables::Driver::Text,
+                                           8,       LINE_FIELDS, {},          {}};
 
 void WriteFile(const std::string& bytes) {
     std::ofstream("lines.txt", std::ios::binary) << bytes;

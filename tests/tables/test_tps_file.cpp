@@ -27,10 +27,8 @@ struct Person {
 
 // File order r1..r5; CODE names each row in the expectations.
 const Person kRows[] = {
-    {3, "bob", "b", 5, 1, 2024, 10.00, 2.5},
-    {1, "Alice", "A", 0, 0, 0, -5.25, 1.0},
-    {0, "alice", "a", 31, 12, 2023, 10.00, -1.0},
-    {7, "Carl", "B", 5, 1, 2024, 99.99, 2.5},
+    {3, "bob", "b", 5, 1, 2024, 10.00, 2.5},      {1, "Alice", "A", 0, 0, 0, -5.25, 1.0},
+    {0, "alice", "a", 31, 12, 2023, 10.00, -1.0}, {7, "Carl", "B", 5, 1, 2024, 99.99, 2.5},
     {2, "\xe4ke", "c", 1, 6, 2022, 0.00, 3.0},
 };
 
@@ -58,7 +56,8 @@ protected:
     }
     std::string ReadAll(bool forward) {
         std::string codes;
-        while (forward ? file.Next() : file.Previous()) codes += std::string(rec.CODE.Value()) + " ";
+        while (forward ? file.Next() : file.Previous())
+            codes += std::string(rec.CODE.Value()) + " ";
         EXPECT_EQ(tables::ErrorCode(), tables::RecordNotAvailErr);
         return codes;
     }
@@ -109,7 +108,8 @@ TEST_P(TpsOrderTest, KeysReadInTheirOrderBothWays) {
     ASSERT_TRUE(file.Send(GetParam() ? "QUICKSCAN=on" : "QUICKSCAN=off"));
     const OrderCase cases[] = {
         {"unique optional: id 0 left out", PEO_KeyId, "A c b B "},
-        {"case-insensitive, equal values in file order, ANSI upper case", PEO_KeyName, "A a b B c "},
+        {"case-insensitive, equal values in file order, ANSI upper case", PEO_KeyName,
+         "A a b B c "},
         {"case-sensitive", PEO_KeyCode, "A B a b c "},
         {"descending optional date", PEO_KeyDay, "b B a c "},
         {"descending decimal with a negative value", PEO_KeyAmount, "B b a c A "},
@@ -144,7 +144,11 @@ TEST_P(TpsOrderTest, SetAtStartsFromTheBufferValue) {
         const char* previous;
     };
     const Case cases[] = {
-        {"value present, other case", PEO_KeyName, {0, "ALICE", "", 0, 0, 0, 0, 0}, "A a b B c ", "a A "},
+        {"value present, other case",
+         PEO_KeyName,
+         {0, "ALICE", "", 0, 0, 0, 0, 0},
+         "A a b B c ",
+         "a A "},
         {"value absent", PEO_KeyName, {0, "BZ", "", 0, 0, 0, 0, 0}, "B c ", "b a A "},
         {"descending key", PEO_KeyAmount, {0, "", "", 0, 0, 0, 10.0, 0}, "b a c A ", "a b B "},
         {"blank value of an optional key", PEO_KeyDay, {}, "b B a c ", ""},
@@ -349,7 +353,8 @@ TEST_F(TpsFileTest, ARecordOfTheWrongLengthIsReportedNotRead) {
     file.Close();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open("PEOPLE.TPS", &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET rec = x'0102' WHERE id = 2", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET rec = x'0102' WHERE id = 2", nullptr, nullptr,
+                           nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     ASSERT_TRUE(file.Open());

@@ -15,9 +15,15 @@ namespace cyclane_test {
 
 namespace fs = std::filesystem;
 
-std::string CyclanePath() { return CYCLANE_PROGRAM; }
-std::string CyclaneWithUserPath() { return CYCLANE_WITH_USER_PROGRAM; }
-std::string CyclaneWithoutRunPathPath() { return CYCLANE_WITHOUT_RUNPATH_PROGRAM; }
+std::string CyclanePath() {
+    return CYCLANE_PROGRAM;
+}
+std::string CyclaneWithUserPath() {
+    return CYCLANE_WITH_USER_PROGRAM;
+}
+std::string CyclaneWithoutRunPathPath() {
+    return CYCLANE_WITHOUT_RUNPATH_PROGRAM;
+}
 
 namespace {
 
@@ -26,7 +32,9 @@ constexpr const char* kSettingsKey = "SOFTWARE\\Ombrisoft\\Kestrom";
 // Makes `folder` the working folder for the life of the object.
 class InFolder {
 public:
-    explicit InFolder(const std::string& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    explicit InFolder(const std::string& folder) : previous_(fs::current_path()) {
+        fs::current_path(folder);
+    }
     ~InFolder() { fs::current_path(previous_); }
 
 private:
@@ -49,7 +57,8 @@ public:
     std::optional<std::string> Query(const std::string& sql) const {
         if (!db_) return std::nullopt;
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return std::nullopt;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            return std::nullopt;
         std::string rows;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             if (!rows.empty()) rows += "\n";
@@ -67,7 +76,9 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 }  // namespace
 
@@ -79,9 +90,11 @@ void CyclaneFixture::SetUp() {
 
 void CyclaneFixture::StoreSetting(const std::string& name, const std::string& text) {
     test_support::EnvironmentOverride here(home_.Environment());
-    const auto key = platform::registry::CreateKey(platform::registry::Root::CurrentUser, kSettingsKey);
+    const auto key =
+        platform::registry::CreateKey(platform::registry::Root::CurrentUser, kSettingsKey);
     ASSERT_TRUE(key);
-    ASSERT_EQ(key->SetValue(name, platform::registry::REG_SZ, text.c_str(), static_cast<uint32_t>(text.size() + 1)),
+    ASSERT_EQ(key->SetValue(name, platform::registry::REG_SZ, text.c_str(),
+                            static_cast<uint32_t>(text.size() + 1)),
               platform::registry::ERROR_SUCCESS);
 }
 
@@ -114,9 +127,9 @@ void CyclaneFixture::AddCustomers(int count) {
 void CyclaneFixture::WriteMailList(const std::string& name, const std::vector<ListMail>& mails) {
     std::string bytes;
     for (const ListMail& mail : mails) {
-        bytes += Quoted(mail.sender) + "," + Quoted(mail.recipient) + "," + Quoted(mail.copy) + "," +
-                 Quoted(mail.blind_copy) + "," + Quoted(mail.subject) + "," + Quoted(mail.body) + "," +
-                 Quoted(mail.attachments) + "\r\n";
+        bytes += Quoted(mail.sender) + "," + Quoted(mail.recipient) + "," + Quoted(mail.copy) +
+                 "," + Quoted(mail.blind_copy) + "," + Quoted(mail.subject) + "," +
+                 Quoted(mail.body) + "," + Quoted(mail.attachments) + "\r\n";
     }
     ASSERT_TRUE(test_support::WriteFile(work_.Join(name), bytes));
 }
@@ -143,7 +156,8 @@ test_support::ChildResult CyclaneFixture::RunProgram(const std::string& program,
 
 std::vector<std::string> CyclaneFixture::TempFiles() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(TempFolder())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(TempFolder()))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -153,11 +167,15 @@ std::vector<test_support::SentLogRecord> CyclaneFixture::SentLog() const {
 }
 
 std::string CyclaneFixture::IntegrityOf(const std::string& table_file) const {
-    return Database(work_.Join(table_file)).Query("PRAGMA integrity_check").value_or("cannot be opened");
+    return Database(work_.Join(table_file))
+        .Query("PRAGMA integrity_check")
+        .value_or("cannot be opened");
 }
 
 std::string CyclaneFixture::TableDigest(const std::string& table_file) const {
-    return Database(work_.Join(table_file)).Query("SELECT id, hex(rec) FROM records ORDER BY id").value_or("");
+    return Database(work_.Join(table_file))
+        .Query("SELECT id, hex(rec) FROM records ORDER BY id")
+        .value_or("");
 }
 
 int64_t CyclaneFixture::RecordCount(const std::string& table_file) const {
@@ -165,8 +183,10 @@ int64_t CyclaneFixture::RecordCount(const std::string& table_file) const {
     return count ? std::stoll(*count) : -1;
 }
 
-std::optional<std::string> CyclaneFixture::IniEntry(const std::string& section, const std::string& entry) const {
-    std::istringstream lines(test_support::ReadFile(home_.ConfigHome() + "/Cyclane.INI").value_or(""));
+std::optional<std::string> CyclaneFixture::IniEntry(const std::string& section,
+                                                    const std::string& entry) const {
+    std::istringstream lines(
+        test_support::ReadFile(home_.ConfigHome() + "/Cyclane.INI").value_or(""));
     std::string line, current;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -201,7 +221,8 @@ std::map<std::string, std::string> UserFindings(const std::string& out) {
 const test_support::ReceivedMail* MailTo(const std::vector<test_support::ReceivedMail>& mails,
                                          const std::string& recipient) {
     for (const auto& mail : mails) {
-        if (std::find(mail.rcpt_tos.begin(), mail.rcpt_tos.end(), recipient) != mail.rcpt_tos.end()) return &mail;
+        if (std::find(mail.rcpt_tos.begin(), mail.rcpt_tos.end(), recipient) != mail.rcpt_tos.end())
+            return &mail;
     }
     return nullptr;
 }

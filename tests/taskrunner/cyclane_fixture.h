@@ -4,10 +4,9 @@
 //   class MyTest : public cyclane_test::CyclaneFixture {};
 //   StoreMailSettings(/*error_display=*/false);
 //   AddCustomers(3);
-//   WriteMailList("Sendinv.csv", {{.recipient = "mira@talbotjoinery.example", .subject = "Invoice 1001"}});
-//   WriteTempFile("INV1001.txt", "...");
-//   auto run = RunProgram(CyclanePath());
-//   SentLog(), TempFiles(), Server().Messages(), TableDigest("CUSTOMER.TPS"), IniEntry("Main", "XPos")
+//   WriteMailList("Sendinv.csv", {{.recipient = "mira@talbotjoinery.example", .subject = "Invoice
+//   1001"}}); WriteTempFile("INV1001.txt", "..."); auto run = RunProgram(CyclanePath()); SentLog(),
+//   TempFiles(), Server().Messages(), TableDigest("CUSTOMER.TPS"), IniEntry("Main", "XPos")
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,7 +55,8 @@ protected:
     std::string WriteTempFile(const std::string& name, const std::string& content);
 
     // Runs a program in the working folder with the fixture's home and Qt offscreen.
-    test_support::ChildResult RunProgram(const std::string& program, const std::vector<std::string>& arguments = {},
+    test_support::ChildResult RunProgram(const std::string& program,
+                                         const std::vector<std::string>& arguments = {},
                                          const std::vector<std::string>& environment = {});
 
     const std::string& WorkFolder() const { return work_.Path(); }

@@ -103,7 +103,8 @@ void User(const fs::path& received, int boxes, const std::string& second_program
         // The program has every chance to go on meanwhile; it must not.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::printf("box %d temp_files_later=%zu\n", n, CountFiles("Temp"));
-        std::printf("box %d answered=%d\n", n, automation::AnswerMessageBox(box->id, platform::IDOK) ? 1 : 0);
+        std::printf("box %d answered=%d\n", n,
+                    automation::AnswerMessageBox(box->id, platform::IDOK) ? 1 : 0);
         std::fflush(stdout);
     }
 }

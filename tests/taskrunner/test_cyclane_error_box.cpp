@@ -15,15 +15,20 @@ TEST_F(CyclaneErrorBox, AFailingMailHoldsTheRunUntilItsBoxIsAnswered) {
     AddCustomers(2);
     const std::string invoice = WriteTempFile("INV1001.txt", "Invoice 1001\r\n");
     const std::string reminder = WriteTempFile("REM0997.txt", "Reminder 0997\r\n");
-    WriteMailList("Sendinv.csv", {
-        {.recipient = "mira@talbotjoinery.example", .subject = "Invoice 1001", .body = "sent first",
-         .attachments = invoice},
-        {.recipient = "", .subject = "Invoice 1003", .body = "fails: no recipient"},
-    });
+    WriteMailList("Sendinv.csv",
+                  {
+                      {.recipient = "mira@talbotjoinery.example",
+                       .subject = "Invoice 1001",
+                       .body = "sent first",
+                       .attachments = invoice},
+                      {.recipient = "", .subject = "Invoice 1003", .body = "fails: no recipient"},
+                  });
     WriteMailList("Sendrem.csv", {
-        {.recipient = "owen@prycebakery.example", .subject = "Reminder 0997", .body = "queued behind the failure",
-         .attachments = reminder},
-    });
+                                     {.recipient = "owen@prycebakery.example",
+                                      .subject = "Reminder 0997",
+                                      .body = "queued behind the failure",
+                                      .attachments = reminder},
+                                 });
 
     const auto run = RunProgram(CyclaneWithUserPath(), {Server().Folder() + "/mail", "1"});
     ASSERT_TRUE(run.Succeeded()) << run.Report();

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ReceivedMail;
 
-constexpr const char* kTables[] = {"CUSTOMER.TPS", "INVOICE.TPS", "ITEMS.TPS",
+constexpr const char* kTables[] = {"CUSTOMER.TPS", "INVOICE.TPS",  "ITEMS.TPS",
                                    "CONFIG.TPS",   "BILLEDSE.TPS", "INVOICEM.TPS"};
 
 class CyclaneRun : public CyclaneFixture {};
@@ -26,16 +26,24 @@ TEST_F(CyclaneRun, SendsBothListsAndEmptiesTempOnlyAfterTheLastMail) {
     // Temp is emptied after that mail was sent.
     const std::string reminder = WriteTempFile("REM0997.txt", "Reminder for invoice 0997\r\n");
     WriteTempFile("print job.prn", "left over from printing");
-    WriteMailList("Sendinv.csv", {
-        {.recipient = "mira@talbotjoinery.example", .subject = "Invoice 1001", .body = "Dear Mira,\r\nyour invoice.",
-         .attachments = invoice},
-        {.recipient = "nobody at all", .subject = "Invoice 1002", .body = "never sent"},
-        {.recipient = "", .subject = "Invoice 1003", .body = "no recipient: the server has no one to give it to"},
-    });
+    WriteMailList(
+        "Sendinv.csv",
+        {
+            {.recipient = "mira@talbotjoinery.example",
+             .subject = "Invoice 1001",
+             .body = "Dear Mira,\r\nyour invoice.",
+             .attachments = invoice},
+            {.recipient = "nobody at all", .subject = "Invoice 1002", .body = "never sent"},
+            {.recipient = "",
+             .subject = "Invoice 1003",
+             .body = "no recipient: the server has no one to give it to"},
+        });
     WriteMailList("Sendrem.csv", {
-        {.recipient = "owen@prycebakery.example", .subject = "Reminder 0997", .body = "Dear Owen,\r\nplease pay.",
-         .attachments = reminder},
-    });
+                                     {.recipient = "owen@prycebakery.example",
+                                      .subject = "Reminder 0997",
+                                      .body = "Dear Owen,\r\nplease pay.",
+                                      .attachments = reminder},
+                                 });
     const std::string customers_before = TableDigest("CUSTOMER.TPS");
 
     const auto run = RunProgram(CyclanePath());
@@ -120,11 +128,13 @@ TEST_F(CyclaneRun, WithoutOneOfItsLibrariesItDoesNotStart) {
         SCOPED_TRACE(missing);
         test_support::TempFolder libraries("cyclane-libs");
         for (const char* library : {"libkestrom.so", "libbrastel.so", "libplatform.so"}) {
-            if (library != missing) fs::copy_file(built_libraries / library, fs::path(libraries.Path()) / library);
+            if (library != missing)
+                fs::copy_file(built_libraries / library, fs::path(libraries.Path()) / library);
         }
         WriteTempFile("INV3001.pdf", "%PDF-1.4");
 
-        const auto run = RunProgram(CyclaneWithoutRunPathPath(), {}, {"LD_LIBRARY_PATH=" + libraries.Path()});
+        const auto run =
+            RunProgram(CyclaneWithoutRunPathPath(), {}, {"LD_LIBRARY_PATH=" + libraries.Path()});
 
         EXPECT_TRUE(run.started);
         EXPECT_NE(run.exit_code, 0);

@@ -39,14 +39,17 @@ TEST_F(ErrorClassTest, PlaceholdersAreFilledAndBarsBreakLines) {
         {Msg::CreateFailed, "File Creation Error",
          "Error: (Access Denied (database is locked)) creating CUSTOMER."},
         {Msg::LogoutFailed, "Transaction cancelled",
-         "Error: (Access Denied (database is locked)) attempting to frame the transaction on CUSTOMER."},
+         "Error: (Access Denied (database is locked)) attempting to frame the transaction on "
+         "CUSTOMER."},
         {Msg::RetrievalError, "Record Retrieval Error",
-         "Error: (Access Denied (database is locked)) attempting to access a record from the CUSTOMER "
+         "Error: (Access Denied (database is locked)) attempting to access a record from the "
+         "CUSTOMER "
          "file.  Returning to previous window."},
         {Msg::PutFailed, "Record was not updated",
          "An error (Access Denied (database is locked)) was experienced when making changes to the "
          "CUSTOMER file."},
-        {Msg::ConfirmDelete, "Confirm Delete", "Are you sure you want to delete the highlighted record?"},
+        {Msg::ConfirmDelete, "Confirm Delete",
+         "Are you sure you want to delete the highlighted record?"},
         {Msg::ProcessNoRecords, "No Records", "There are no records available to process."},
     };
     errors.SetFatalAction([] {});

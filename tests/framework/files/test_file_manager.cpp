@@ -193,7 +193,8 @@ TEST_F(FileManagerTest, ADuplicateKeyNamesTheKey) {
     rec.NAME = "Again";
     EXPECT_EQ(manager.INSERT(), Level::Notify);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, "Adding this record creates a duplicate entry for the key: PEO:KeyId");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "Adding this record creates a duplicate entry for the key: PEO:KeyId");
 }
 
 TEST_F(FileManagerTest, EndOfSequenceAndMissingRecordsAreSilent) {

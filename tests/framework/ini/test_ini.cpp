@@ -38,7 +38,8 @@ constexpr ControlDef kOne[] = {
     {.feq = 1, .kind = ControlKind::Prompt, .label = "?P", .x = 4, .y = 4, .text = "Place"},
 };
 constexpr WindowDef kFixed{.caption = "Fixed window", .w = 142, .h = 59, .controls = kOne};
-constexpr WindowDef kSizable{.caption = "Sizable window", .w = 142, .h = 59, .flags = RESIZABLE, .controls = kOne};
+constexpr WindowDef kSizable{
+    .caption = "Sizable window", .w = 142, .h = 59, .flags = RESIZABLE, .controls = kOne};
 
 class IniPlacementTest : public testing::Test {
 protected:
@@ -57,7 +58,8 @@ TEST_F(IniPlacementTest, AWindowsPlaceIsStoredAndRestored) {
             window.OPEN();
             first_id = window.Id();
             ini.FETCH("Main", window);
-            while (automation::WindowGeometry(window.Id()).x != 120) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (automation::WindowGeometry(window.Id()).x != 120)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ini.UPDATE("Main", window);
             ini.KILL();
         },
@@ -70,8 +72,9 @@ TEST_F(IniPlacementTest, AWindowsPlaceIsStoredAndRestored) {
     const std::string text = [&] {
         framework::INICLASS ini;
         ini.INIT("Dispatra.INI");
-        return ini.TRYFETCH("Main", "Maximize").value_or("?") + " " + ini.TRYFETCH("Main", "Minimize").value_or("?") +
-               " " + ini.TRYFETCH("Main", "Width").value_or("none");
+        return ini.TRYFETCH("Main", "Maximize").value_or("?") + " " +
+               ini.TRYFETCH("Main", "Minimize").value_or("?") + " " +
+               ini.TRYFETCH("Main", "Width").value_or("none");
     }();
     EXPECT_EQ(text, "No No none");  // no size for a window that cannot be resized
     // Second run: the window opens where it was left.
@@ -111,13 +114,15 @@ TEST_F(IniPlacementTest, ASizableWindowKeepsItsSizeAndAMaximizedOneNoPosition) {
         window.OPEN();
         ini.FETCH("Main", window);
         restored = automation::WindowGeometry(window.Id());
-        EXPECT_EQ(ini.TRYFETCH("Main", "Width"), std::optional<std::string>(std::to_string(grown.client_w)));
+        EXPECT_EQ(ini.TRYFETCH("Main", "Width"),
+                  std::optional<std::string>(std::to_string(grown.client_w)));
         // Maximized: the position entries go.
         ini.UPDATE("Main", "Maximize", "Yes");
         WindowPlacement maximized = window.Placement();
         maximized.maximized = true;
         window.ApplyPlacement(maximized, false);
-        while (!window.Placement().maximized) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!window.Placement().maximized)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ini.UPDATE("Main", window);
         EXPECT_EQ(ini.TRYFETCH("Main", "Maximize"), std::optional<std::string>("Yes"));
         EXPECT_FALSE(ini.TRYFETCH("Main", "XPos"));
@@ -153,7 +158,8 @@ TEST_F(IniPlacementTest, AMaximizedWindowKeepsItsRestoredSizeOnlyWhenResizable) 
             normal_h = std::to_string(window.Placement().h);
             placement.maximized = true;
             window.ApplyPlacement(placement, false);
-            while (!window.Placement().maximized) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!window.Placement().maximized)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ini.UPDATE("Main", window);
             EXPECT_EQ(ini.TRYFETCH("Main", "Maximize"), std::optional<std::string>("Yes"));
             EXPECT_FALSE(ini.TRYFETCH("Main", "XPos"));

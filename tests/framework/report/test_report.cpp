@@ -7,8 +7,8 @@
 #include "framework/window/automation.h"
 #include "framework/window/message_box_qt.h"
 #include "framework/window/window.h"
-#include "tests/support/tables_scratch.h"
 #include "tests/framework/window/gui_test_support.h"
+#include "tests/support/tables_scratch.h"
 
 namespace {
 
@@ -21,13 +21,41 @@ enum : int32_t { THERMOMETER = 1, USERSTRING = 2, PCTTEXT = 3, CANCEL = 4 };
 thread_local uint8_t t_thermometer = 0;
 
 constexpr ControlDef kProgressControls[] = {
-    {.feq = THERMOMETER, .kind = ControlKind::Progress, .label = "?PROGRESS:THERMOMETER", .x = 15, .y = 15, .w = 111, .h = 12,
+    {.feq = THERMOMETER,
+     .kind = ControlKind::Progress,
+     .label = "?PROGRESS:THERMOMETER",
+     .x = 15,
+     .y = 15,
+     .w = 111,
+     .h = 12,
      .use = [] { return UseByte(t_thermometer); }},
-    {.feq = USERSTRING, .kind = ControlKind::String, .label = "?PROGRESS:USERSTRING", .x = 0, .y = 3, .w = 141, .h = 10, .flags = CENTER},
-    {.feq = PCTTEXT, .kind = ControlKind::String, .label = "?PROGRESS:PCTTEXT", .x = 0, .y = 30, .w = 141, .h = 10, .flags = CENTER},
-    {.feq = CANCEL, .kind = ControlKind::Button, .label = "?PROGRESS:CANCEL", .x = 45, .y = 42, .w = 50, .h = 15, .text = "Cancel"},
+    {.feq = USERSTRING,
+     .kind = ControlKind::String,
+     .label = "?PROGRESS:USERSTRING",
+     .x = 0,
+     .y = 3,
+     .w = 141,
+     .h = 10,
+     .flags = CENTER},
+    {.feq = PCTTEXT,
+     .kind = ControlKind::String,
+     .label = "?PROGRESS:PCTTEXT",
+     .x = 0,
+     .y = 30,
+     .w = 141,
+     .h = 10,
+     .flags = CENTER},
+    {.feq = CANCEL,
+     .kind = ControlKind::Button,
+     .label = "?PROGRESS:CANCEL",
+     .x = 45,
+     .y = 42,
+     .w = 50,
+     .h = 15,
+     .text = "Cancel"},
 };
-constexpr WindowDef kProgressWindow{.caption = "Progress...", .w = 142, .h = 59, .controls = kProgressControls};
+constexpr WindowDef kProgressWindow{
+    .caption = "Progress...", .w = 142, .h = 59, .controls = kProgressControls};
 
 // Stops at record `pause_at` until the test has pressed Cancel.
 std::atomic<int64_t> g_pause_at{0};

@@ -19,7 +19,9 @@
 
 // The font library keeps caches it never frees; the leak checker of sanitizer builds would
 // report them at exit.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace gui_test {
 
@@ -44,7 +46,8 @@ inline const bool kHeadless = [] {
     return true;
 }();
 
-inline void RunProgram(const std::function<void()>& program, const std::function<void()>& driver = {}) {
+inline void RunProgram(const std::function<void()>& program,
+                       const std::function<void()>& driver = {}) {
     std::thread user;
     if (driver) user = std::thread(driver);
     window::RunGui(program);

@@ -19,19 +19,87 @@ using namespace window;
 namespace automation = window::automation;
 
 constexpr ControlDef kFormControls[] = {
-    {.feq = 1, .kind = ControlKind::Group, .label = "?GROUP", .x = 4, .y = 4, .w = 244, .h = 120, .text = "Send Test Email"},
-    {.feq = 2, .kind = ControlKind::Prompt, .label = "?PROMPT", .x = 19, .y = 17, .text = "From Email:"},
-    {.feq = 3, .kind = ControlKind::Entry, .label = "?ENTRY", .x = 58, .y = 16, .w = 178, .h = 10, .picture = "s127"},
-    {.feq = 4, .kind = ControlKind::Button, .label = "?BUTTON", .x = 58, .y = 102, .w = 178, .h = 18, .text = "Send", .icon = "envelope3-32.ico", .tip = "Send it"},
-    {.feq = 5, .kind = ControlKind::Entry, .label = "?SECRET", .x = 58, .y = 30, .w = 178, .h = 10, .picture = "s63", .flags = PASSWORD},
-    {.feq = 6, .kind = ControlKind::Button, .label = "?HIDDEN", .x = 7, .y = 137, .w = 45, .h = 7, .text = "Help", .flags = HIDE | DISABLE},
-    {.feq = 7, .kind = ControlKind::Button, .label = "?SAVE", .x = 150, .y = 130, .w = 60, .h = 24, .text = "&Save", .standard_icon = ICON_SAVE},
-    {.feq = 8, .kind = ControlKind::Button, .label = "?LOWER", .x = 220, .y = 130, .w = 20, .h = 14, .icon = "waok.ico"},
+    {.feq = 1,
+     .kind = ControlKind::Group,
+     .label = "?GROUP",
+     .x = 4,
+     .y = 4,
+     .w = 244,
+     .h = 120,
+     .text = "Send Test Email"},
+    {.feq = 2,
+     .kind = ControlKind::Prompt,
+     .label = "?PROMPT",
+     .x = 19,
+     .y = 17,
+     .text = "From Email:"},
+    {.feq = 3,
+     .kind = ControlKind::Entry,
+     .label = "?ENTRY",
+     .x = 58,
+     .y = 16,
+     .w = 178,
+     .h = 10,
+     .picture = "s127"},
+    {.feq = 4,
+     .kind = ControlKind::Button,
+     .label = "?BUTTON",
+     .x = 58,
+     .y = 102,
+     .w = 178,
+     .h = 18,
+     .text = "Send",
+     .icon = "envelope3-32.ico",
+     .tip = "Send it"},
+    {.feq = 5,
+     .kind = ControlKind::Entry,
+     .label = "?SECRET",
+     .x = 58,
+     .y = 30,
+     .w = 178,
+     .h = 10,
+     .picture = "s63",
+     .flags = PASSWORD},
+    {.feq = 6,
+     .kind = ControlKind::Button,
+     .label = "?HIDDEN",
+     .x = 7,
+     .y = 137,
+     .w = 45,
+     .h = 7,
+     .text = "Help",
+     .flags = HIDE | DISABLE},
+    {.feq = 7,
+     .kind = ControlKind::Button,
+     .label = "?SAVE",
+     .x = 150,
+     .y = 130,
+     .w = 60,
+     .h = 24,
+     .text = "&Save",
+     .standard_icon = ICON_SAVE},
+    {.feq = 8,
+     .kind = ControlKind::Button,
+     .label = "?LOWER",
+     .x = 220,
+     .y = 130,
+     .w = 20,
+     .h = 14,
+     .icon = "waok.ico"},
 };
 
-constexpr WindowDef kSmallFont{.caption = "Layout small", .w = 260, .h = 160, .font = "DejaVu Sans", .font_size = 8,
-                               .wallpaper = "Corvale-med.jpg", .controls = kFormControls};
-constexpr WindowDef kLargeFont{.caption = "Layout large", .w = 260, .h = 160, .font = "DejaVu Sans", .font_size = 14,
+constexpr WindowDef kSmallFont{.caption = "Layout small",
+                               .w = 260,
+                               .h = 160,
+                               .font = "DejaVu Sans",
+                               .font_size = 8,
+                               .wallpaper = "Corvale-med.jpg",
+                               .controls = kFormControls};
+constexpr WindowDef kLargeFont{.caption = "Layout large",
+                               .w = 260,
+                               .h = 160,
+                               .font = "DejaVu Sans",
+                               .font_size = 14,
                                .controls = kFormControls};
 
 // The pixel unit the definition's font gives, measured here with Qt directly.
@@ -39,7 +107,8 @@ DialogUnits MeasuredUnits(const char* family, int size) {
     DialogUnits units;
     GuiCall([&] {
         const QFontMetrics metrics(QFont(family, size));
-        const int advance = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        const int advance =
+            metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         units.average_width = static_cast<int32_t>(std::lround(advance / 52.0));
         units.height = metrics.height();
     });
@@ -61,12 +130,17 @@ TEST(WindowLayoutTest, ControlsSitAtTheirDialogUnitsForTheWindowFont) {
             const DialogUnits units = MeasuredUnits(def->font, def->font_size);
             auto entry = automation::State(id, "?ENTRY");
             ASSERT_TRUE(entry.exists);
-            EXPECT_EQ(entry.x, static_cast<int>(std::lround(58 * units.average_width / 4.0))) << def->caption;
-            EXPECT_EQ(entry.y, static_cast<int>(std::lround(16 * units.height / 8.0))) << def->caption;
-            EXPECT_EQ(entry.w, static_cast<int>(std::lround(178 * units.average_width / 4.0))) << def->caption;
-            EXPECT_EQ(entry.h, static_cast<int>(std::lround(10 * units.height / 8.0))) << def->caption;
+            EXPECT_EQ(entry.x, static_cast<int>(std::lround(58 * units.average_width / 4.0)))
+                << def->caption;
+            EXPECT_EQ(entry.y, static_cast<int>(std::lround(16 * units.height / 8.0)))
+                << def->caption;
+            EXPECT_EQ(entry.w, static_cast<int>(std::lround(178 * units.average_width / 4.0)))
+                << def->caption;
+            EXPECT_EQ(entry.h, static_cast<int>(std::lround(10 * units.height / 8.0)))
+                << def->caption;
             auto geometry = automation::WindowGeometry(id);
-            EXPECT_EQ(geometry.client_w, static_cast<int>(std::lround(260 * units.average_width / 4.0)));
+            EXPECT_EQ(geometry.client_w,
+                      static_cast<int>(std::lround(260 * units.average_width / 4.0)));
             EXPECT_EQ(geometry.client_h, static_cast<int>(std::lround(160 * units.height / 8.0)));
         });
     }
@@ -173,15 +247,51 @@ TEST(WindowLayoutTest, GrabShowsTheWallpaper) {
 }
 
 constexpr ControlDef kSheetControls[] = {
-    {.feq = 1, .kind = ControlKind::Sheet, .label = "?CURRENTTAB", .x = 4, .y = 4, .w = 200, .h = 100},
+    {.feq = 1,
+     .kind = ControlKind::Sheet,
+     .label = "?CURRENTTAB",
+     .x = 4,
+     .y = 4,
+     .w = 200,
+     .h = 100},
     {.feq = 2, .kind = ControlKind::Tab, .label = "?TAB1", .text = "First", .parent = 1},
-    {.feq = 3, .kind = ControlKind::Entry, .label = "?ON1", .x = 10, .y = 30, .w = 50, .h = 10, .parent = 2},
+    {.feq = 3,
+     .kind = ControlKind::Entry,
+     .label = "?ON1",
+     .x = 10,
+     .y = 30,
+     .w = 50,
+     .h = 10,
+     .parent = 2},
     {.feq = 4, .kind = ControlKind::Tab, .label = "?TAB2", .text = "Second", .parent = 1},
-    {.feq = 5, .kind = ControlKind::Option, .label = "?OPTION", .x = 10, .y = 30, .w = 100, .h = 23, .text = "Delimiter", .parent = 4},
-    {.feq = 6, .kind = ControlKind::Radio, .label = "?COMMA", .x = 14, .y = 40, .text = "Comma", .parent = 5, .value = "C"},
-    {.feq = 7, .kind = ControlKind::Radio, .label = "?PIPE", .x = 60, .y = 40, .text = "Pipe", .parent = 5, .value = "P"},
+    {.feq = 5,
+     .kind = ControlKind::Option,
+     .label = "?OPTION",
+     .x = 10,
+     .y = 30,
+     .w = 100,
+     .h = 23,
+     .text = "Delimiter",
+     .parent = 4},
+    {.feq = 6,
+     .kind = ControlKind::Radio,
+     .label = "?COMMA",
+     .x = 14,
+     .y = 40,
+     .text = "Comma",
+     .parent = 5,
+     .value = "C"},
+    {.feq = 7,
+     .kind = ControlKind::Radio,
+     .label = "?PIPE",
+     .x = 60,
+     .y = 40,
+     .text = "Pipe",
+     .parent = 5,
+     .value = "P"},
 };
-constexpr WindowDef kSheetWindow{.caption = "Sheet", .w = 210, .h = 110, .controls = kSheetControls};
+constexpr WindowDef kSheetWindow{
+    .caption = "Sheet", .w = 210, .h = 110, .controls = kSheetControls};
 
 TEST(WindowLayoutTest, ATabShowsOnlyItsOwnControls) {
     WithOpenWindow(kSheetWindow, [](int32_t id) {

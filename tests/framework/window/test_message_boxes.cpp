@@ -40,7 +40,8 @@ TEST_F(MessageBoxTest, AQuestionIsAnsweredYesOrNo) {
             [&] {
                 Window window(kOwner);
                 window.OPEN();
-                result = framework::MESSAGE("Email is still being sent.|Continue (Y/N)?", "Email Message",
+                result = framework::MESSAGE("Email is still being sent.|Continue (Y/N)?",
+                                            "Email Message",
                                             platform::MB_YESNO | platform::MB_ICONASTERISK);
             },
             [&] {
@@ -62,10 +63,12 @@ TEST_F(MessageBoxTest, BoxesOfTwoThreadsAreAnsweredInAnyOrder) {
         [&] {
             // A thread that is no program thread, as the mail library's worker is.
             std::thread worker([&] {
-                second = platform::MessageBox("Sent", "eMail Message",
-                                              platform::MB_OK | platform::MB_TASKMODAL | platform::MB_SETFOREGROUND);
+                second = platform::MessageBox(
+                    "Sent", "eMail Message",
+                    platform::MB_OK | platform::MB_TASKMODAL | platform::MB_SETFOREGROUND);
             });
-            first = platform::MessageBox("Start?", "Question", platform::MB_YESNO | platform::MB_DEFBUTTON2);
+            first = platform::MessageBox("Start?", "Question",
+                                         platform::MB_YESNO | platform::MB_DEFBUTTON2);
             worker.join();
         },
         [&] {
@@ -114,8 +117,9 @@ TEST_F(MessageBoxTest, AShortTextLeavesRoomForTheWholeTitle) {
 }
 
 TEST_F(MessageBoxTest, WithoutARunningGuiTheDefaultButtonAnswers) {
-    EXPECT_EQ(platform::MessageBox("Continue?", "Question", platform::MB_YESNO | platform::MB_DEFBUTTON2),
-              platform::IDNO);
+    EXPECT_EQ(
+        platform::MessageBox("Continue?", "Question", platform::MB_YESNO | platform::MB_DEFBUTTON2),
+        platform::IDNO);
     EXPECT_EQ(platform::MessageBox("Continue?", "Question", platform::MB_YESNO), platform::IDYES);
 }
 

@@ -21,7 +21,9 @@ struct FormatCase {
     const char* shown;
 };
 // Test names show the case name, not the bytes of the case.
-inline void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PictureFormat : public testing::TestWithParam<FormatCase> {};
 
@@ -36,31 +38,34 @@ const int32_t kJuly4th2024 = window::DateSerial(2024, 7, 4);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureFormat,
-    testing::Values(
-        FormatCase{"TextDropsTrailingBlanks", "s15", Value::Text("John           "), "John"},
-        FormatCase{"TextCutToWidth", "s5", Value::Text("Springfield"), "Sprin"},
-        FormatCase{"TextKeepsLeadingBlanks", "s10", Value::Text("  Acme"), "  Acme"},
-        FormatCase{"PlainNumber", "n3", Value::Number(14), "14"},
-        FormatCase{"NumberTooWide", "n3", Value::Number(1000), "###"},
-        FormatCase{"NegativeWithMinus", "N-3", Value::Number(-7), "-7"},
-        FormatCase{"GroupedWhenItFits", "n-14", Value::Number(1234567), "1,234,567"},
-        FormatCase{"UngroupedWhenOnlyThatFits", "n4", Value::Number(1234), "1234"},
-        FormatCase{"MoneyWithDollar", "N$8.2", Value::Number(100.5), "$100.50"},
-        FormatCase{"MoneyNegative", "N$8.2", Value::Number(-3.256), "-$3.26"},
-        FormatCase{"MoneyGrouped", "N$8.2", Value::Number(1234.5), "$1,234.50"},
-        FormatCase{"BlankZero", "N3b", Value::Number(0), ""},
-        FormatCase{"BlankZeroLowerCase", "n3b", Value::Number(25), "25"},
-        FormatCase{"ZeroShownWithoutB", "n4", Value::Number(0), "0"},
-        FormatCase{"NumberFromText", "n3", Value::Text("42"), "42"},
-        FormatCase{"ZipLeadingZeros", "p#####p", Value::Number(501), "00501"},
-        FormatCase{"ZipZero", "p#####p", Value::Number(0), "00000"},
-        FormatCase{"PhoneFromDigits", "p(###) ###-####p", Value::Text("5551234567"), "(555) 123-4567"},
-        FormatCase{"PhoneAlreadyFormatted", "p(###) ###-####p", Value::Text("(555) 123-4567"), "(555) 123-4567"},
-        FormatCase{"PhoneBlank", "p(###) ###-####p", Value::Text("              "), ""},
-        FormatCase{"PhoneTooManyDigitsShownAsIs", "p(###) ###-####p", Value::Text("555123456789"), "555123456789"},
-        FormatCase{"Date", "d17", Value::Number(kJuly4th2024), "7/4/2024"},
-        FormatCase{"NoDate", "d17", Value::Number(0), ""},
-        FormatCase{"ListColumnPicture", "@n-14@", Value::Number(58), "58"}),
+    testing::Values(FormatCase{"TextDropsTrailingBlanks", "s15", Value::Text("John           "),
+                               "John"},
+                    FormatCase{"TextCutToWidth", "s5", Value::Text("Springfield"), "Sprin"},
+                    FormatCase{"TextKeepsLeadingBlanks", "s10", Value::Text("  Acme"), "  Acme"},
+                    FormatCase{"PlainNumber", "n3", Value::Number(14), "14"},
+                    FormatCase{"NumberTooWide", "n3", Value::Number(1000), "###"},
+                    FormatCase{"NegativeWithMinus", "N-3", Value::Number(-7), "-7"},
+                    FormatCase{"GroupedWhenItFits", "n-14", Value::Number(1234567), "1,234,567"},
+                    FormatCase{"UngroupedWhenOnlyThatFits", "n4", Value::Number(1234), "1234"},
+                    FormatCase{"MoneyWithDollar", "N$8.2", Value::Number(100.5), "$100.50"},
+                    FormatCase{"MoneyNegative", "N$8.2", Value::Number(-3.256), "-$3.26"},
+                    FormatCase{"MoneyGrouped", "N$8.2", Value::Number(1234.5), "$1,234.50"},
+                    FormatCase{"BlankZero", "N3b", Value::Number(0), ""},
+                    FormatCase{"BlankZeroLowerCase", "n3b", Value::Number(25), "25"},
+                    FormatCase{"ZeroShownWithoutB", "n4", Value::Number(0), "0"},
+                    FormatCase{"NumberFromText", "n3", Value::Text("42"), "42"},
+                    FormatCase{"ZipLeadingZeros", "p#####p", Value::Number(501), "00501"},
+                    FormatCase{"ZipZero", "p#####p", Value::Number(0), "00000"},
+                    FormatCase{"PhoneFromDigits", "p(###) ###-####p", Value::Text("5551234567"),
+                               "(555) 123-4567"},
+                    FormatCase{"PhoneAlreadyFormatted", "p(###) ###-####p",
+                               Value::Text("(555) 123-4567"), "(555) 123-4567"},
+                    FormatCase{"PhoneBlank", "p(###) ###-####p", Value::Text("              "), ""},
+                    FormatCase{"PhoneTooManyDigitsShownAsIs", "p(###) ###-####p",
+                               Value::Text("555123456789"), "555123456789"},
+                    FormatCase{"Date", "d17", Value::Number(kJuly4th2024), "7/4/2024"},
+                    FormatCase{"NoDate", "d17", Value::Number(0), ""},
+                    FormatCase{"ListColumnPicture", "@n-14@", Value::Number(58), "58"}),
     [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 struct ParseCase {
@@ -70,7 +75,9 @@ struct ParseCase {
     std::optional<Value> value;  // nothing: refused
 };
 // Test names show the case name, not the bytes of the case.
-inline void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PictureParse : public testing::TestWithParam<ParseCase> {};
 
@@ -82,32 +89,38 @@ TEST_P(PictureParse, ReadsWhatWasTyped) {
     ASSERT_EQ(value.has_value(), c.value.has_value()) << c.typed;
     if (!value) return;
     EXPECT_EQ(value->is_number, c.value->is_number);
-    if (value->is_number) EXPECT_DOUBLE_EQ(value->number, c.value->number);
-    else EXPECT_EQ(value->text, c.value->text);
+    if (value->is_number)
+        EXPECT_DOUBLE_EQ(value->number, c.value->number);
+    else
+        EXPECT_EQ(value->text, c.value->text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureParse,
-    testing::Values(
-        ParseCase{"TextCutToWidth", "s5", "abcdefgh", Value::Text("abcde")},
-        ParseCase{"Number", "n3", "30", Value::Number(30)},
-        ParseCase{"NumberWithBlanks", "n4", "  30 ", Value::Number(30)},
-        ParseCase{"EmptyIsZero", "N3b", "", Value::Number(0)},
-        ParseCase{"NumberTooBig", "n3", "1000", std::nullopt},
-        ParseCase{"NotANumber", "n3", "1a", std::nullopt},
-        ParseCase{"Negative", "N-3", "-7", Value::Number(-7)},
-        ParseCase{"GroupedInput", "n-14", "1,234", Value::Number(1234)},
-        ParseCase{"MoneyWithDollarAndRounding", "N$8.2", "$100.505", Value::Number(100.51)},
-        ParseCase{"DecimalsRefusedWithoutPlaces", "n3", "1.5", std::nullopt},
-        ParseCase{"ZipDigits", "p#####p", "501", Value::Text("00501")},
-        ParseCase{"ZipTooLong", "p#####p", "123456", std::nullopt},
-        ParseCase{"PhoneDigitsFormatted", "p(###) ###-####p", "555 123 4567", Value::Text("(555) 123-4567")},
-        ParseCase{"PhoneBlank", "p(###) ###-####p", "", Value::Text("")},
-        ParseCase{"DateFourDigitYear", "d17", "7/4/2024", Value::Number(window::DateSerial(2024, 7, 4))},
-        ParseCase{"DateTwoDigitYear", "d17", "12/31/99", Value::Number(window::DateSerial(1999, 12, 31))},
-        ParseCase{"DateNoSuchDay", "d17", "2/30/2024", std::nullopt},
-        ParseCase{"DateLeapDay", "d17", "2/29/2024", Value::Number(window::DateSerial(2024, 2, 29))},
-        ParseCase{"DateBlank", "d17", " ", Value::Number(0)}),
+    testing::Values(ParseCase{"TextCutToWidth", "s5", "abcdefgh", Value::Text("abcde")},
+                    ParseCase{"Number", "n3", "30", Value::Number(30)},
+                    ParseCase{"NumberWithBlanks", "n4", "  30 ", Value::Number(30)},
+                    ParseCase{"EmptyIsZero", "N3b", "", Value::Number(0)},
+                    ParseCase{"NumberTooBig", "n3", "1000", std::nullopt},
+                    ParseCase{"NotANumber", "n3", "1a", std::nullopt},
+                    ParseCase{"Negative", "N-3", "-7", Value::Number(-7)},
+                    ParseCase{"GroupedInput", "n-14", "1,234", Value::Number(1234)},
+                    ParseCase{"MoneyWithDollarAndRounding", "N$8.2", "$100.505",
+                              Value::Number(100.51)},
+                    ParseCase{"DecimalsRefusedWithoutPlaces", "n3", "1.5", std::nullopt},
+                    ParseCase{"ZipDigits", "p#####p", "501", Value::Text("00501")},
+                    ParseCase{"ZipTooLong", "p#####p", "123456", std::nullopt},
+                    ParseCase{"PhoneDigitsFormatted", "p(###) ###-####p", "555 123 4567",
+                              Value::Text("(555) 123-4567")},
+                    ParseCase{"PhoneBlank", "p(###) ###-####p", "", Value::Text("")},
+                    ParseCase{"DateFourDigitYear", "d17", "7/4/2024",
+                              Value::Number(window::DateSerial(2024, 7, 4))},
+                    ParseCase{"DateTwoDigitYear", "d17", "12/31/99",
+                              Value::Number(window::DateSerial(1999, 12, 31))},
+                    ParseCase{"DateNoSuchDay", "d17", "2/30/2024", std::nullopt},
+                    ParseCase{"DateLeapDay", "d17", "2/29/2024",
+                              Value::Number(window::DateSerial(2024, 2, 29))},
+                    ParseCase{"DateBlank", "d17", " ", Value::Number(0)}),
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 TEST(PictureTest, UnknownPicturesAreRefused) {
@@ -130,8 +143,10 @@ TEST(PictureTest, FormattedValuesReadBackTheSame) {
     const struct {
         const char* picture;
         Value value;
-    } cases[] = {{"N$8.2", Value::Number(9999.99)}, {"n-14", Value::Number(-12345678)},
-                 {"p#####p", Value::Text("02134")}, {"d17", Value::Number(window::DateSerial(1999, 1, 9))}};
+    } cases[] = {{"N$8.2", Value::Number(9999.99)},
+                 {"n-14", Value::Number(-12345678)},
+                 {"p#####p", Value::Text("02134")},
+                 {"d17", Value::Number(window::DateSerial(1999, 1, 9))}};
     for (const auto& c : cases) {
         auto picture = ParsePicture(c.picture);
         ASSERT_TRUE(picture);

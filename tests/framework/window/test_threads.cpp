@@ -37,8 +37,22 @@ void DictionaryEnvironment(const std::function<void()>& body) {
 }
 
 constexpr ControlDef kButtons[] = {
-    {.feq = 10, .kind = ControlKind::Button, .label = "?GO", .x = 4, .y = 4, .w = 40, .h = 14, .text = "Go"},
-    {.feq = 11, .kind = ControlKind::Button, .label = "?DONE", .x = 50, .y = 4, .w = 40, .h = 14, .text = "Done"},
+    {.feq = 10,
+     .kind = ControlKind::Button,
+     .label = "?GO",
+     .x = 4,
+     .y = 4,
+     .w = 40,
+     .h = 14,
+     .text = "Go"},
+    {.feq = 11,
+     .kind = ControlKind::Button,
+     .label = "?DONE",
+     .x = 50,
+     .y = 4,
+     .w = 40,
+     .h = 14,
+     .text = "Done"},
 };
 constexpr WindowDef kFirst{.caption = "First thread", .w = 100, .h = 30, .controls = kButtons};
 constexpr WindowDef kSecond{.caption = "Second thread", .w = 100, .h = 30, .controls = kButtons};
@@ -147,7 +161,7 @@ TEST(WindowThreadsTest, EachThreadHasItsOwnLoopAndABusyOneFreezesNoOther) {
     EXPECT_EQ(first_accepted, (std::vector<int32_t>{10, 11}));
     EXPECT_EQ(first_threads, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(g_second_accepted, (std::vector<int32_t>{10, 11}));
-    EXPECT_EQ(g_second_owner, second_thread);  // the second thread's own dictionary
+    EXPECT_EQ(g_second_owner, second_thread);   // the second thread's own dictionary
     EXPECT_EQ(g_dictionaries_built.load(), 1);  // the first thread builds its own elsewhere
     EXPECT_EQ(g_dictionaries_torn_down.load(), 1);
 }
@@ -200,17 +214,80 @@ TEST(WindowThreadsTest, APostedEventReachesTheOtherThreadsWindow) {
 }
 
 constexpr ControlDef kEntries[] = {
-    {.feq = 1, .kind = ControlKind::Entry, .label = "?NAME", .x = 4, .y = 4, .w = 80, .h = 10, .picture = "s10"},
-    {.feq = 2, .kind = ControlKind::Entry, .label = "?TERMS", .x = 4, .y = 18, .w = 30, .h = 10, .picture = "n4"},
-    {.feq = 3, .kind = ControlKind::String, .label = "?ZIP", .x = 4, .y = 32, .w = 40, .h = 10, .picture = "p#####p"},
-    {.feq = 4, .kind = ControlKind::Option, .label = "?DELIMITED", .x = 4, .y = 44, .w = 100, .h = 20, .text = "Delimiter"},
-    {.feq = 5, .kind = ControlKind::Radio, .label = "?COMMA", .x = 8, .y = 52, .text = "Comma", .parent = 4, .value = "C"},
-    {.feq = 6, .kind = ControlKind::Radio, .label = "?PIPE", .x = 60, .y = 52, .text = "Pipe", .parent = 4, .value = "P"},
-    {.feq = 7, .kind = ControlKind::Check, .label = "?SSL", .x = 4, .y = 68, .text = "SSL", .value = "1|0"},
-    {.feq = 8, .kind = ControlKind::Spin, .label = "?PORT", .x = 4, .y = 80, .w = 40, .h = 10, .picture = "N3b"},
-    {.feq = 9, .kind = ControlKind::Button, .label = "?OK", .x = 60, .y = 80, .w = 40, .h = 14, .text = "OK"},
+    {.feq = 1,
+     .kind = ControlKind::Entry,
+     .label = "?NAME",
+     .x = 4,
+     .y = 4,
+     .w = 80,
+     .h = 10,
+     .picture = "s10"},
+    {.feq = 2,
+     .kind = ControlKind::Entry,
+     .label = "?TERMS",
+     .x = 4,
+     .y = 18,
+     .w = 30,
+     .h = 10,
+     .picture = "n4"},
+    {.feq = 3,
+     .kind = ControlKind::String,
+     .label = "?ZIP",
+     .x = 4,
+     .y = 32,
+     .w = 40,
+     .h = 10,
+     .picture = "p#####p"},
+    {.feq = 4,
+     .kind = ControlKind::Option,
+     .label = "?DELIMITED",
+     .x = 4,
+     .y = 44,
+     .w = 100,
+     .h = 20,
+     .text = "Delimiter"},
+    {.feq = 5,
+     .kind = ControlKind::Radio,
+     .label = "?COMMA",
+     .x = 8,
+     .y = 52,
+     .text = "Comma",
+     .parent = 4,
+     .value = "C"},
+    {.feq = 6,
+     .kind = ControlKind::Radio,
+     .label = "?PIPE",
+     .x = 60,
+     .y = 52,
+     .text = "Pipe",
+     .parent = 4,
+     .value = "P"},
+    {.feq = 7,
+     .kind = ControlKind::Check,
+     .label = "?SSL",
+     .x = 4,
+     .y = 68,
+     .text = "SSL",
+     .value = "1|0"},
+    {.feq = 8,
+     .kind = ControlKind::Spin,
+     .label = "?PORT",
+     .x = 4,
+     .y = 80,
+     .w = 40,
+     .h = 10,
+     .picture = "N3b"},
+    {.feq = 9,
+     .kind = ControlKind::Button,
+     .label = "?OK",
+     .x = 60,
+     .y = 80,
+     .w = 40,
+     .h = 14,
+     .text = "OK"},
 };
-constexpr WindowDef kEntryWindow{.caption = "Variables", .w = 120, .h = 100, .timer = 2, .controls = kEntries};
+constexpr WindowDef kEntryWindow{
+    .caption = "Variables", .w = 120, .h = 100, .timer = 2, .controls = kEntries};
 
 char g_name[10];
 int32_t g_terms = 0;

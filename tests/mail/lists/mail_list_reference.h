@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,8 +68,8 @@ inline std::vector<MailListFields> ReferenceReadMailList(std::string_view data) 
 // Runs MailListReader over the data, handing it pieces whose sizes come from `piece_size` in
 // turn (cycling; a size of 0 hands an empty piece). Each piece is copied into a heap block of
 // exactly its size, so that a read past a piece's end is caught by the address sanitizer.
-inline std::vector<MailListFields> ReadMailListInPieces(std::string_view data,
-                                                        const std::vector<std::size_t>& piece_size) {
+inline std::vector<MailListFields> ReadMailListInPieces(
+    std::string_view data, const std::vector<std::size_t>& piece_size) {
     std::vector<MailListFields> records;
     MailListReader reader;
     std::size_t offset = 0;
@@ -91,7 +91,8 @@ inline std::vector<MailListFields> ReadMailListInPieces(std::string_view data,
         }
         // NeedMore: every byte of the piece must have been consumed.
         if (cursor != end) throw std::logic_error("reader asked for more before using its piece");
-        std::size_t size = piece_size.empty() ? data.size() : piece_size[turn++ % piece_size.size()];
+        std::size_t size =
+            piece_size.empty() ? data.size() : piece_size[turn++ % piece_size.size()];
         size = std::min(size, data.size() - offset);
         if (size == 0 && ++empty_in_row > piece_size.size()) size = 1;  // all sizes 0: still end
         if (size != 0) empty_in_row = 0;

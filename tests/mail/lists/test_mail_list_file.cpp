@@ -40,7 +40,8 @@ protected:
 TEST_F(MailListFileTest, ReadsAcrossBufferEdgesLikeTheGrammar) {
     std::string data;
     for (int i = 0; i < 400; ++i) {
-        const std::string body(static_cast<std::size_t>(i * 97 % 40000), static_cast<char>('a' + i % 26));
+        const std::string body(static_cast<std::size_t>(i * 97 % 40000),
+                               static_cast<char>('a' + i % 26));
         data += "\"from" + std::to_string(i) + "@x.com\",\"to@y.com\",\"\",\"\",\"Subject " +
                 std::to_string(i) + "\",\"" + body + "\",\"" + std::string(i % 17, 'p') + "\"\r\n";
         if (i % 50 == 0) data += "unquoted," + std::string(i, ' ') + "field\n,\r";

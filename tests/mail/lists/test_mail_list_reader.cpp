@@ -24,16 +24,21 @@ struct GrammarCase {
     std::vector<MailListFields> records;
 };
 // Test names show the case name, not the bytes of the case.
-inline void PrintTo(const GrammarCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const GrammarCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string Repeat(char c, std::size_t n) {
+    return std::string(n, c);
+}
 
 MailListFields Rec(std::string a = "", std::string b = "", std::string c = "", std::string d = "",
                    std::string e = "", std::string f = "", std::string g = "") {
     return {a, b, c, d, e, f, g};
 }
 
-const std::string kLine = "\"a@x.com\",\"b@y.com\",\"c@z.com\",\"d@w.com\",\"Subject\",\"Body\",\"/tmp/f.pdf\"\r\n";
+const std::string kLine =
+    "\"a@x.com\",\"b@y.com\",\"c@z.com\",\"d@w.com\",\"Subject\",\"Body\",\"/tmp/f.pdf\"\r\n";
 const MailListFields kLineRec =
     Rec("a@x.com", "b@y.com", "c@z.com", "d@w.com", "Subject", "Body", "/tmp/f.pdf");
 
@@ -59,27 +64,41 @@ std::vector<GrammarCase> Cases() {
         {"LfLineEndsAfterQuotedFields",
          "\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\"\n\"h\",\"i\",\"j\",\"k\",\"l\",\"m\",\"n\"\n",
          {Rec("a", "b", "c", "d", "e", "f", "g"), Rec("h", "i", "j", "k", "l", "m", "n")}},
-        {"LfLineEndsRunUnquotedLastFieldOn", "a,b,c,d,e,f,g\nh,i,j,k,l,m,n\n",
+        {"LfLineEndsRunUnquotedLastFieldOn",
+         "a,b,c,d,e,f,g\nh,i,j,k,l,m,n\n",
          {Rec("a", "b", "c", "d", "e", "f", "gh"), Rec("i", "j", "k", "l", "m", "n")}},
-        {"CrAloneSeparatesLikeCrLf", "a,b\rc,d,e,f,g\r\"h\"\r\"i\"\r",
+        {"CrAloneSeparatesLikeCrLf",
+         "a,b\rc,d,e,f,g\r\"h\"\r\"i\"\r",
          {Rec("a", "b", "c", "d", "e", "f", "g"), Rec("h", "i")}},
         {"CrFollowedByOtherByte", "\"a\"\r\"b\"\r\n", {Rec("a", "b")}},
-        {"BlankLineIsOneEmptyField", kLine + "\r\n" + kLine,
+        {"BlankLineIsOneEmptyField",
+         kLine + "\r\n" + kLine,
          {kLineRec, Rec("", "a@x.com", "b@y.com", "c@z.com", "d@w.com", "Subject", "Body"),
           Rec("/tmp/f.pdf")}},
         {"TrailingEmptyLineYieldsEmptyRecord", kLine + "\r\n", {kLineRec, Rec()}},
         {"TrailingBlanksYieldEmptyRecord", kLine + "   ", {kLineRec, Rec()}},
         {"CtrlZWhereRecordBeginsEndsData", kLine + "\x1a" + kLine, {kLineRec}},
         {"CtrlZAfterBlanksEndsData", kLine + "  \x1a" + kLine, {kLineRec, Rec()}},
-        {"CtrlZInUnquotedFieldEndsRecordAndData", "a,b,c\x1a" "d,e\r\n" + kLine, {Rec("a", "b", "c")}},
-        {"CtrlZInQuotedFieldIsText", "\"a\x1a" "b\",\"c\"\r\n", {Rec("a\x1a" "b", "c")}},
+        {"CtrlZInUnquotedFieldEndsRecordAndData",
+         "a,b,c\x1a"
+         "d,e\r\n" +
+             kLine,
+         {Rec("a", "b", "c")}},
+        {"CtrlZInQuotedFieldIsText",
+         "\"a\x1a"
+         "b\",\"c\"\r\n",
+         {Rec("a\x1a"
+              "b",
+              "c")}},
         {"CtrlZAfterQuotedFieldEndsRecordAndData", "\"a\"\x1a\"b\"", {Rec("a")}},
         {"DataEndsMidRecord", "\"a\",\"b\"", {Rec("a", "b")}},
         {"DataEndsInsideQuotes", "\"a\",\"bc", {Rec("a", "bc")}},
         {"DataEndsAfterComma", "\"a\",", {Rec("a")}},
         {"UnquotedLosesLeadingBlanksTabsLfsKeepsTrailingBlanksAndQuotes",
-         "   x\ty\n \"z\"  ,\"w\"", {Rec("xy \"z\"  ", "w")}},
-        {"ByteOrderMarkMakesFieldUnquoted", "\xEF\xBB\xBF\"a\",\"b\"",
+         "   x\ty\n \"z\"  ,\"w\"",
+         {Rec("xy \"z\"  ", "w")}},
+        {"ByteOrderMarkMakesFieldUnquoted",
+         "\xEF\xBB\xBF\"a\",\"b\"",
          {Rec("\xEF\xBB\xBF\"a\"", "b")}},
         {"LeadingTabMakesFieldUnquoted", "\t\"a\",\"b\"", {Rec("\"a\"", "b")}},
         {"LettersAfterClosingQuoteStartNextField", "\"abc\"def,\"x\"", {Rec("abc", "def", "x")}},
@@ -92,13 +111,17 @@ std::vector<GrammarCase> Cases() {
         {"OverlongSenderKeepsCapacityNextFieldInPlace",
          "\"" + Repeat('s', 1500) + "\",\"to@x.com\"\r\n",
          {Rec(Repeat('s', 1024), "to@x.com")}},
-        {"OverlongUnquotedSender", Repeat('s', 1500) + ",to@x.com",
+        {"OverlongUnquotedSender",
+         Repeat('s', 1500) + ",to@x.com",
          {Rec(Repeat('s', 1024), "to@x.com")}},
-        {"FieldAtExactCapacity", "\"" + Repeat('s', 1024) + "\",\"t\"", {Rec(Repeat('s', 1024), "t")}},
+        {"FieldAtExactCapacity",
+         "\"" + Repeat('s', 1024) + "\",\"t\"",
+         {Rec(Repeat('s', 1024), "t")}},
         {"OverlongBodyAndAttachments",
          ",,,,,\"" + Repeat('b', 40000) + "\",\"" + Repeat('a', 20000) + "\",\"next\"",
          {Rec("", "", "", "", "", Repeat('b', 32768), Repeat('a', 16384)), Rec("next")}},
-        {"ZeroAfterCapacityChangesNothing", "\"" + Repeat('s', 1100) + std::string(1, '\0') + "\",\"t\"",
+        {"ZeroAfterCapacityChangesNothing",
+         "\"" + Repeat('s', 1100) + std::string(1, '\0') + "\",\"t\"",
          {Rec(Repeat('s', 1024), "t")}},
     };
 }

@@ -75,11 +75,15 @@ protected:
 TEST_F(MailListSend, AcceptedRecordsArriveRejectedOnesAreLogged) {
     Write("inv1.pdf", "%PDF-1.4 invoice one");
     Write("terms.txt", "terms and conditions");
-    const std::string list = Write("Sendinv.csv",
-        Quoted({"billing@example.com", "anna@example.org", "copy@example.org", "hidden@example.org",
-                "Invoice 1", "Dear Anna,\r\nplease find your invoice attached.", Path("inv1.pdf")}) +
-        Quoted({"billing@example.com", "not an address", "", "", "Invoice 2", "never sent", ""}) +
-        Quoted({"", "bob@example.org", "", "", "Reminder 3", "Dear Bob,\r\nthis is a reminder.", ""}));
+    const std::string list =
+        Write("Sendinv.csv",
+              Quoted({"billing@example.com", "anna@example.org", "copy@example.org",
+                      "hidden@example.org", "Invoice 1",
+                      "Dear Anna,\r\nplease find your invoice attached.", Path("inv1.pdf")}) +
+                  Quoted({"billing@example.com", "not an address", "", "", "Invoice 2",
+                          "never sent", ""}) +
+                  Quoted({"", "bob@example.org", "", "", "Reminder 3",
+                          "Dear Bob,\r\nthis is a reminder.", ""}));
 
     EXPECT_EQ(Run({"KSSETFROMREPLYTO", "default@example.com", "", "KSHIGHPRIORITY",
                    "KSSENDMAILFROMFILE", probe::Escape(list), probe::Escape(Path("terms.txt"))}),
@@ -94,7 +98,8 @@ TEST_F(MailListSend, AcceptedRecordsArriveRejectedOnesAreLogged) {
     EXPECT_NE(mails[0].data.find("Subject: Invoice 1"), std::string::npos);
     EXPECT_NE(mails[0].data.find("please find your invoice attached."), std::string::npos);
     EXPECT_NE(mails[0].data.find("inv1.pdf"), std::string::npos);
-    EXPECT_EQ(mails[0].data.find("terms.txt"), std::string::npos) << "default attachments on a mail with its own";
+    EXPECT_EQ(mails[0].data.find("terms.txt"), std::string::npos)
+        << "default attachments on a mail with its own";
     EXPECT_EQ(mails[0].data.find("hidden@example.org"), std::string::npos) << "blind copy shown";
 
     EXPECT_EQ(mails[1].mail_from, "default@example.com");
@@ -104,7 +109,8 @@ TEST_F(MailListSend, AcceptedRecordsArriveRejectedOnesAreLogged) {
     for (const auto& mail : mails) EXPECT_NE(mail.data.find("X-Priority: 2"), std::string::npos);
 
     const std::vector<std::vector<std::string>> expected = {
-        {"billing@example.com", "not an address", "Invoice 2", "Invalid TO Address: not an address"},
+        {"billing@example.com", "not an address", "Invoice 2",
+         "Invalid TO Address: not an address"},
         {"billing@example.com", "anna@example.org", "Invoice 1", "Email Sent Successfully"},
         {"default@example.com", "bob@example.org", "Reminder 3", "Email Sent Successfully"},
     };
@@ -115,19 +121,22 @@ TEST_F(MailListSend, AcceptedRecordsArriveRejectedOnesAreLogged) {
 // returns 0 and every mail arrives, in order.
 TEST_F(MailListSend, ActiveWorkerTakesTheListsMails) {
     std::string bytes;
-    for (int i = 0; i < 3; ++i) bytes += Quoted({"list@example.com", "to@example.org", "", "", "List " + std::to_string(i), "b", ""});
+    for (int i = 0; i < 3; ++i)
+        bytes += Quoted(
+            {"list@example.com", "to@example.org", "", "", "List " + std::to_string(i), "b", ""});
     const std::string list = Write("list.csv", bytes);
     std::vector<std::string> commands;
     for (int i = 0; i < 4; ++i)
-        commands.insert(commands.end(), {"KSSENDMAIL", "single@example.com", "to@example.org", "", "",
-                                         "Single " + std::to_string(i), "b", ""});
+        commands.insert(commands.end(), {"KSSENDMAIL", "single@example.com", "to@example.org", "",
+                                         "", "Single " + std::to_string(i), "b", ""});
     commands.insert(commands.end(), {"KSSENDMAILFROMFILE", probe::Escape(list), ""});
     EXPECT_EQ(Run(commands), (std::vector<std::string>{"1", "0", "0", "0", "0"}));
 
     const auto mails = server_.WaitForMessages(7);
     ASSERT_EQ(mails.size(), 7u);
     for (int i = 0; i < 7; ++i) {
-        const std::string subject = i < 4 ? "Single " + std::to_string(i) : "List " + std::to_string(i - 4);
+        const std::string subject =
+            i < 4 ? "Single " + std::to_string(i) : "List " + std::to_string(i - 4);
         EXPECT_NE(mails[i].data.find("Subject: " + subject + "\r\n"), std::string::npos) << i;
     }
 }

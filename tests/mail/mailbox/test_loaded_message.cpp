@@ -74,9 +74,9 @@ TEST(LineStore, LinesStayWhereTheyAreWhileTheStoreGrows) {
     EXPECT_EQ(store.TextBytes(), bytes + long_line.size() + 50u);
     // Memory grows with the text: the blocks hold at most one block's slack beyond each line
     // that did not fit, and the index at most twice its lines.
-    EXPECT_LT(store.AllocatedBytes(),
-              store.TextBytes() + 2 * LineStore::kBlockSize + 2 * 100012 * sizeof(std::string_view) +
-                  (store.TextBytes() / LineStore::kBlockSize + 1) * 64);
+    EXPECT_LT(store.AllocatedBytes(), store.TextBytes() + 2 * LineStore::kBlockSize +
+                                          2 * 100012 * sizeof(std::string_view) +
+                                          (store.TextBytes() / LineStore::kBlockSize + 1) * 64);
 }
 
 struct ScanCase {

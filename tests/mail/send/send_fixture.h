@@ -55,7 +55,8 @@ public:
 // Some bytes of every value, for attachments and pictures.
 inline std::string BinaryBytes(size_t size, unsigned seed) {
     std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
     return bytes;
 }
 
@@ -106,7 +107,8 @@ protected:
 
     // Polls KSMAILSTATUS until it is 0.
     static bool WaitIdle(int timeout_ms = 30000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (KSMAILSTATUS() != 0) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

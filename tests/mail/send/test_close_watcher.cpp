@@ -2,8 +2,8 @@
 // fresh home against a real SMTP server on loopback: the window is asked to close once every mail
 // is out, hidden meanwhile when asked; a window that refuses the close, or whose thread does not
 // answer, has its process ended with exit code 0 and the settings changed since the load are not
-// stored; without a window nothing is closed or ended. The program draws offscreen, or on the test's
-// X server when the test runs on one (gui_test_support.h).
+// stored; without a window nothing is closed or ended. The program draws offscreen, or on the
+// test's X server when the test runs on one (gui_test_support.h).
 #include <gtest/gtest.h>
 
 #include <ostream>

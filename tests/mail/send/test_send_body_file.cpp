@@ -48,7 +48,8 @@ TEST(SendBodyFile, BytesToText) {
         {"an odd last byte is ignored", Utf16File(u"ab", true) + "c", "ab"},
         {"the marker alone is an empty body", std::string("\xFF\xFE", 2), ""},
         {"UTF-16 without marker is bytes", Utf16File(u"ab", false), std::string("a\0b\0", 4)},
-        {"big-endian marker is bytes", std::string("\xFE\xFF\0a", 4), std::string("\xFE\xFF\0a", 4)},
+        {"big-endian marker is bytes", std::string("\xFE\xFF\0a", 4),
+         std::string("\xFE\xFF\0a", 4)},
     };
     for (const auto& c : cases) EXPECT_EQ(BodyFileText(c.bytes), c.text) << c.name;
 }
@@ -86,6 +87,8 @@ TEST_F(BodyFileTest, AFileHeldByAnotherOpenerLeavesThePathAsTheBody) {
 TEST_F(BodyFileTest, Utf16FileIsReadAsAnsi) {
     const std::string path = Write("u16.txt", Utf16File(u"Gr\u00fc\u00dfe</p>", true));
     const MailBody body = LoadMailBody(path);
-    EXPECT_EQ(body.text, "Gr\xFC\xDF" "e</p>");
+    EXPECT_EQ(body.text,
+              "Gr\xFC\xDF"
+              "e</p>");
     EXPECT_EQ(body.folder, dir_ + "/");
 }

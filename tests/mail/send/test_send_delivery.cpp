@@ -75,9 +75,9 @@ TEST_F(SendDelivery, PlainMailHeadersEnvelopeStatusAndLog) {
     const auto received = server.WaitForMessages(1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].mail_from, "default@example.com");
-    EXPECT_EQ(received[0].rcpt_tos, (std::vector<std::string>{"anna@example.com", "bob@example.org",
-                                                              "carol@example.net",
-                                                              "hidden@example.com"}));
+    EXPECT_EQ(received[0].rcpt_tos,
+              (std::vector<std::string>{"anna@example.com", "bob@example.org", "carol@example.net",
+                                        "hidden@example.com"}));
     auto summary = Parse(received[0]);
     EXPECT_EQ(summary["defects"], "");
     EXPECT_EQ(summary["structure"], "text/plain");
@@ -165,7 +165,9 @@ TEST_F(SendDelivery, Utf16BodyFileArrivesAsItsText) {
     EXPECT_EQ(summary["structure"], "text/plain");
     std::string received = summary["part:0:text"];  // UTF-8 as parsed; line ends as decoded
     received.erase(std::remove(received.begin(), received.end(), '\r'), received.end());
-    EXPECT_EQ(received, "Gr\xC3\xBC\xC3\x9F" "e, 5 \xE2\x82\xAC\n");
+    EXPECT_EQ(received,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e, 5 \xE2\x82\xAC\n");
 }
 
 TEST_F(SendDelivery, SecurityModes) {
@@ -232,10 +234,10 @@ TEST_F(SendDelivery, HtmlBodyFileWithPicturesAndAttachments) {
 
     const std::string logo = folder_.Write("mail/logo.png", BinaryBytes(3000, 1));
     const std::string photo = folder_.Write("mail/sub/my photo.gif", BinaryBytes(5000, 2));
-    const std::string body_path = folder_.Write(
-        "mail/body.html",
-        "<html><body><p>Hello</p><IMG SRC=\"logo.png\" alt=\"logo\">"
-        "<img src=\"sub/my%20photo.gif\"><img src=\"logo.png\"></body></html>");
+    const std::string body_path =
+        folder_.Write("mail/body.html",
+                      "<html><body><p>Hello</p><IMG SRC=\"logo.png\" alt=\"logo\">"
+                      "<img src=\"sub/my%20photo.gif\"><img src=\"logo.png\"></body></html>");
     const std::string pdf1 = folder_.Write("docs/a.pdf", BinaryBytes(20000, 3));
     const std::string pdf2 = folder_.Write("docs/b.pdf", BinaryBytes(7, 4));
     const std::string text = folder_.Write("notes.txt", "line 1\r\nline 2\r\n");
@@ -260,7 +262,8 @@ TEST_F(SendDelivery, HtmlBodyFileWithPicturesAndAttachments) {
         if (value.find("<html>") != std::string::npos) html = value;
     }
     EXPECT_NE(html.find("<img src=\"cid:logo.png\" alt=\"logo\">"), std::string::npos) << html;
-    EXPECT_NE(html.find("<img src=\"cid:my photo.gif\"><img src=\"cid:logo.png\">"), std::string::npos)
+    EXPECT_NE(html.find("<img src=\"cid:my photo.gif\"><img src=\"cid:logo.png\">"),
+              std::string::npos)
         << html;
     const auto ids = PartValues(summary, "content_id");
     const auto hashes = PartValues(summary, "sha256");
@@ -270,8 +273,9 @@ TEST_F(SendDelivery, HtmlBodyFileWithPicturesAndAttachments) {
         if (!id.empty()) hash_by_id[PercentDecoded(id.substr(1, id.size() - 2))] = hashes.at(path);
     }
     EXPECT_EQ(hash_by_id.size(), 2u);
-    EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](const auto& id) { return !id.second.empty(); }),
-              3);
+    EXPECT_EQ(
+        std::count_if(ids.begin(), ids.end(), [](const auto& id) { return !id.second.empty(); }),
+        3);
     EXPECT_EQ(hash_by_id["logo.png"], Sha256(logo));
     EXPECT_EQ(hash_by_id["my photo.gif"], Sha256(photo));
 
@@ -279,8 +283,9 @@ TEST_F(SendDelivery, HtmlBodyFileWithPicturesAndAttachments) {
     for (const auto& [path, name] : names) {
         if (!name.empty()) attached.emplace_back(name, hashes.at(path));
     }
-    EXPECT_EQ(attached, (std::vector<std::pair<std::string, std::string>>{
-                            {"a.pdf", Sha256(pdf1)}, {"b.pdf", Sha256(pdf2)}, {"notes.txt", Sha256(text)}}));
+    EXPECT_EQ(attached,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"a.pdf", Sha256(pdf1)}, {"b.pdf", Sha256(pdf2)}, {"notes.txt", Sha256(text)}}));
     EXPECT_EQ(LoggedStatuses(), std::vector<std::string>{kSent});
 }
 
@@ -302,8 +307,9 @@ TEST_F(SendDelivery, EmbedDirectiveShowsAttachmentsAsPictures) {
     for (const auto& [path, value] : PartValues(summary, "text")) {
         if (value.find("<html>") != std::string::npos) html = value;
     }
-    EXPECT_EQ(html, "<html>\r\n<p><img height=120  src=\"cid:a.png\"></p>"
-                    "<p><img height=120  src=\"cid:b.png\"></p>\r\n</html>");
+    EXPECT_EQ(html,
+              "<html>\r\n<p><img height=120  src=\"cid:a.png\"></p>"
+              "<p><img height=120  src=\"cid:b.png\"></p>\r\n</html>");
     const auto ids = PartValues(summary, "content_id");
     std::vector<std::string> id_list;
     for (const auto& [path, id] : ids) {
@@ -334,7 +340,8 @@ TEST_F(SendDelivery, SavedCopiesHoldTheSentBytesUnderOneShotAndGeneratedNames) {
     EXPECT_EQ(log[0].saved_copy, saved + "/first copy");
     EXPECT_EQ(test_support::ReadFile(saved + "/first copy").value_or(""), received[0].data);
     const std::string second = log[1].saved_copy;
-    EXPECT_TRUE(std::regex_match(second, std::regex(saved + R"(/20\d{6}-0[0-8]\d{6}\.eml)"))) << second;
+    EXPECT_TRUE(std::regex_match(second, std::regex(saved + R"(/20\d{6}-0[0-8]\d{6}\.eml)")))
+        << second;
     EXPECT_EQ(test_support::ReadFile(second).value_or(""), received[1].data);
 }
 

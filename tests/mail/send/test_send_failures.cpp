@@ -34,7 +34,9 @@ TEST_F(SendFailures, ServerFailuresAreReportedWithTheComponentsText) {
     } cases[] = {
         {"closed port", {}, true, "onnect"},
         {"AUTH refused", {SmtpServerOptions::Mode::Plain, "", "", true}, false, "535"},
-        {"connection dropped in DATA", {SmtpServerOptions::Mode::Plain, "", "", false, true}, false,
+        {"connection dropped in DATA",
+         {SmtpServerOptions::Mode::Plain, "", "", false, true},
+         false,
          "The server closed the connection during DATA"},
     };
     KSMAILERRORDISPLAY(1);
@@ -48,7 +50,8 @@ TEST_F(SendFailures, ServerFailuresAreReportedWithTheComponentsText) {
             ASSERT_TRUE(server.Start()) << server.Error();
             UseServer(server);
         }
-        KSSETMAILSECURITY(c.options.reject_auth ? "user" : "", "wrong", c.options.reject_auth ? 1 : 0, 0);
+        KSSETMAILSECURITY(c.options.reject_auth ? "user" : "", "wrong",
+                          c.options.reject_auth ? 1 : 0, 0);
 
         Mail mail;
         mail.subject = c.name;
@@ -267,13 +270,15 @@ TEST_F(SendFailures, MissingPicturesAreReportedAndStayLinks) {
     START_SERVER(server);
     UseServer(server);
     KSMAILERRORDISPLAY(1);
-    const std::string body = folder_.Write(
-        "body.html", "<p>x</p><img src=\"gone1.png\"><img src=\"file://" + folder_.Join("gone2.png") + "\">");
+    const std::string body =
+        folder_.Write("body.html", "<p>x</p><img src=\"gone1.png\"><img src=\"file://" +
+                                       folder_.Join("gone2.png") + "\">");
     Mail mail;
     mail.body = body;
     ASSERT_EQ(SendWait(mail), 1) << LastError();
     const std::vector<std::string> expected = {"Could not find " + folder_.Join("gone1.png"),
-                                               "Could not find " + folder_.Join("gone2.png"), kSent};
+                                               "Could not find " + folder_.Join("gone2.png"),
+                                               kSent};
     EXPECT_EQ(LoggedStatuses(), expected);
     const auto boxes = boxes_.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
@@ -441,7 +446,8 @@ TEST_F(SendFailures, TheWholeDefaultSenderIsQueuedAndANullSenderTakesItToo) {
     ASSERT_EQ(KSSETFROMREPLYTO(long_sender.c_str(), ""), 1);
     char sender[128] = {};
     ASSERT_EQ(KSSENDMAILWAIT(sender, "to@example.com", "", "", "", "x", ""), 1) << LastError();
-    ASSERT_EQ(KSSENDMAILWAIT(nullptr, "to@example.com", nullptr, nullptr, nullptr, nullptr, nullptr), 1)
+    ASSERT_EQ(
+        KSSENDMAILWAIT(nullptr, "to@example.com", nullptr, nullptr, nullptr, nullptr, nullptr), 1)
         << LastError();
     const auto received = server.WaitForMessages(2);
     ASSERT_EQ(received.size(), 2u);
@@ -456,7 +462,8 @@ TEST_F(SendFailures, APictureThatCannotBeFetchedFailsTheMailWithAReport) {
     UseServer(server);
     KSMAILERRORDISPLAY(1);
     const std::string body = folder_.Write(
-        "body.html", "<p>x</p><img src=\"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/logo.gif\">");
+        "body.html",
+        "<p>x</p><img src=\"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/logo.gif\">");
     Mail mail;
     mail.body = body;
     mail.subject = "picture from nowhere";

@@ -35,13 +35,12 @@ struct Embedding {
     AddPictureResult answer = AddPictureResult::Added;
 
     PictureHooks Hooks() {
-        return PictureHooks{
-            [](const std::string& path) { return platform::FileExists(path); },
-            [this](const std::string& text) { reports.push_back(text); },
-            [this](const std::string& source, const std::string& reference) {
-                added.emplace_back(source, reference);
-                return answer;
-            }};
+        return PictureHooks{[](const std::string& path) { return platform::FileExists(path); },
+                            [this](const std::string& text) { reports.push_back(text); },
+                            [this](const std::string& source, const std::string& reference) {
+                                added.emplace_back(source, reference);
+                                return answer;
+                            }};
     }
 };
 
@@ -90,8 +89,8 @@ TEST(SendHtmlBody, DirectiveTurnsAttachmentsIntoPictureParagraphs) {
     std::string attachments = dir.path() + "/pics/*.png; " + dir.path() + "/pics/missing.gif";
 
     ASSERT_TRUE(ApplyEmbedDirective(body, attachments, platform::FindFiles));
-    EXPECT_EQ(body, "<html>\r\n<p><img height=120  src=\"" + a + "\"></p><p><img height=120  src=\"" +
-                        b + "\"></p>\r\n</html>");
+    EXPECT_EQ(body, "<html>\r\n<p><img height=120  src=\"" + a +
+                        "\"></p><p><img height=120  src=\"" + b + "\"></p>\r\n</html>");
     EXPECT_EQ(attachments, "");
 }
 
@@ -167,39 +166,81 @@ TEST(SendHtmlBody, LinkedPicturesAreEmbeddedAndRewritten) {
         Added added;
         std::vector<std::string> reports;
     } cases[] = {
-        {"bare name relative to the base folder", "<p><img src=\"logo.gif\" alt=\"x\"></p>",
-         "<p><img src=\"cid:logo.gif\" alt=\"x\"></p>", {{logo, "logo.gif"}}, {}},
+        {"bare name relative to the base folder",
+         "<p><img src=\"logo.gif\" alt=\"x\"></p>",
+         "<p><img src=\"cid:logo.gif\" alt=\"x\"></p>",
+         {{logo, "logo.gif"}},
+         {}},
         {"upper-case tag, upper-case SRC and a file URL",
          "<IMG SRC=\"file://" + spaced.substr(0, spaced.size() - 11) + "My%20Logo.gif\">",
-         "<img src=\"cid:My Logo.gif\">", {{spaced, "My Logo.gif"}}, {}},
-        {"other letter cases are not tags", "<iMg src=\"logo.gif\">", "<iMg src=\"logo.gif\">", {}, {}},
-        {"a cid reference is left alone", "<img Src=\"CID:logo.gif\"><img src=\"b.png\">",
-         "<img Src=\"CID:logo.gif\"><img src=\"cid:b.png\">", {{other, "b.png"}}, {}},
+         "<img src=\"cid:My Logo.gif\">",
+         {{spaced, "My Logo.gif"}},
+         {}},
+        {"other letter cases are not tags",
+         "<iMg src=\"logo.gif\">",
+         "<iMg src=\"logo.gif\">",
+         {},
+         {}},
+        {"a cid reference is left alone",
+         "<img Src=\"CID:logo.gif\"><img src=\"b.png\">",
+         "<img Src=\"CID:logo.gif\"><img src=\"cid:b.png\">",
+         {{other, "b.png"}},
+         {}},
         {"a missing file is reported and stays a link",
          "<img src=\"gone.gif\"><img src=\"logo.gif\">",
-         "<img src=\"gone.gif\"><img src=\"cid:logo.gif\">", {{logo, "logo.gif"}},
+         "<img src=\"gone.gif\"><img src=\"cid:logo.gif\">",
+         {{logo, "logo.gif"}},
          {"Could not find " + base + "gone.gif"}},
-        {"http sources are handed over unchanged", "<img src=\"http://host/pics/a.gif\">",
-         "<img src=\"cid://host/pics/a.gif\">", {{"http://host/pics/a.gif", "//host/pics/a.gif"}}, {}},
-        {"https is taken as a relative file", "<img src=\"https://host/a.gif\">",
-         "<img src=\"https://host/a.gif\">", {}, {"Could not find " + base + "https://host/a.gif"}},
-        {"identical tags share one part", "<img src=\"logo.gif\">text<img src=\"logo.gif\">",
-         "<img src=\"cid:logo.gif\">text<img src=\"cid:logo.gif\">", {{logo, "logo.gif"}}, {}},
-        {"adjacent tags are both embedded", "<img src=\"logo.gif\"><img src=\"b.png\">",
-         "<img src=\"cid:logo.gif\"><img src=\"cid:b.png\">", {{logo, "logo.gif"}, {other, "b.png"}},
+        {"http sources are handed over unchanged",
+         "<img src=\"http://host/pics/a.gif\">",
+         "<img src=\"cid://host/pics/a.gif\">",
+         {{"http://host/pics/a.gif", "//host/pics/a.gif"}},
          {}},
-        {"a tag without src ends the scan", "<img alt=\"x\"><img src=\"logo.gif\">",
-         "<img alt=\"x\"><img src=\"logo.gif\">", {}, {}},
-        {"a source without closing quote ends the scan", "<img src=\"logo.gif><img src=\"b.png\">",
-         "<img src=\"logo.gif><img src=\"b.png\">", {}, {}},
-        {"quoted-printable spellings are undone", "<img src=3D\"logo.gif\" =\r\nalt=3D\"a\">",
-         "<img src=\"cid:logo.gif\" alt=\"a\">", {{logo, "logo.gif"}}, {}},
-        {"a tag without closing bracket ends the scan", "<img src=\"logo.gif\"", "<img src=\"logo.gif\"",
-         {}, {}},
-        {"any byte after src= counts as the opening quote", "<img src='logo.gif\">",
-         "<img src=\"cid:logo.gif\">", {{logo, "logo.gif"}}, {}},
-        {"an unquoted source loses its first byte", "<img src=logo.gif\">",
-         "<img src=logo.gif\">", {}, {"Could not find " + base + "ogo.gif"}},
+        {"https is taken as a relative file",
+         "<img src=\"https://host/a.gif\">",
+         "<img src=\"https://host/a.gif\">",
+         {},
+         {"Could not find " + base + "https://host/a.gif"}},
+        {"identical tags share one part",
+         "<img src=\"logo.gif\">text<img src=\"logo.gif\">",
+         "<img src=\"cid:logo.gif\">text<img src=\"cid:logo.gif\">",
+         {{logo, "logo.gif"}},
+         {}},
+        {"adjacent tags are both embedded",
+         "<img src=\"logo.gif\"><img src=\"b.png\">",
+         "<img src=\"cid:logo.gif\"><img src=\"cid:b.png\">",
+         {{logo, "logo.gif"}, {other, "b.png"}},
+         {}},
+        {"a tag without src ends the scan",
+         "<img alt=\"x\"><img src=\"logo.gif\">",
+         "<img alt=\"x\"><img src=\"logo.gif\">",
+         {},
+         {}},
+        {"a source without closing quote ends the scan",
+         "<img src=\"logo.gif><img src=\"b.png\">",
+         "<img src=\"logo.gif><img src=\"b.png\">",
+         {},
+         {}},
+        {"quoted-printable spellings are undone",
+         "<img src=3D\"logo.gif\" =\r\nalt=3D\"a\">",
+         "<img src=\"cid:logo.gif\" alt=\"a\">",
+         {{logo, "logo.gif"}},
+         {}},
+        {"a tag without closing bracket ends the scan",
+         "<img src=\"logo.gif\"",
+         "<img src=\"logo.gif\"",
+         {},
+         {}},
+        {"any byte after src= counts as the opening quote",
+         "<img src='logo.gif\">",
+         "<img src=\"cid:logo.gif\">",
+         {{logo, "logo.gif"}},
+         {}},
+        {"an unquoted source loses its first byte",
+         "<img src=logo.gif\">",
+         "<img src=logo.gif\">",
+         {},
+         {"Could not find " + base + "ogo.gif"}},
     };
     for (auto& c : cases) {
         Embedding embedding;
@@ -214,8 +255,9 @@ TEST(SendHtmlBody, LinkedPicturesAreEmbeddedAndRewritten) {
 TEST(SendHtmlBody, ARefusedPartOrContentIdFailsTheMail) {
     TempFolder dir;
     dir.File("logo.gif");
-    for (auto [answer, result] : {std::pair{AddPictureResult::PartRefused, EmbedResult::FailMail},
-                                  std::pair{AddPictureResult::ContentIdRefused, EmbedResult::FailMail}}) {
+    for (auto [answer, result] :
+         {std::pair{AddPictureResult::PartRefused, EmbedResult::FailMail},
+          std::pair{AddPictureResult::ContentIdRefused, EmbedResult::FailMail}}) {
         Embedding embedding;
         embedding.answer = answer;
         std::string body = "<img src=\"logo.gif\"><img src=\"logo.gif\">";
@@ -274,7 +316,8 @@ EmbedResult EmbedOneTagAtATime(std::string& body, std::string_view base_folder,
         }
         const std::string reference = PictureReferenceName(source);
         if (hooks.add(source, reference) != AddPictureResult::Added) return EmbedResult::FailMail;
-        const std::string new_tag = copy.substr(0, src + 4) + "\"cid:" + reference + "\"" + copy.substr(quote + 1);
+        const std::string new_tag =
+            copy.substr(0, src + 4) + "\"cid:" + reference + "\"" + copy.substr(quote + 1);
         std::string before = body.substr(0, start);
         std::string after = body.substr(start);
         ReplaceAll(before, tag, new_tag);
@@ -290,24 +333,35 @@ EmbedResult EmbedOneTagAtATime(std::string& body, std::string_view base_folder,
 // at the end.
 std::string RandomBody(std::mt19937& random, size_t parts) {
     static const std::vector<std::string> tags = {
-        "<img src=\"a.gif\">", "<IMG SRC=\"b.png\" alt=\"x\">", "<Img src=\"gone.gif\">",
-        "<img src=\"cid:a.gif\">", "<img Src=\"CID:b.png\">", "<img src=3D\"a.gif\" =\r\nalt=3D\"1\">",
-        "<img src=\"http://host/a.gif\">", "<img src=\"https://host/a.gif\">",
-        "<img alt=\"<img src=\"b.png\">", "<img src=\"a.gif\" title=\"<IM=\r\nG src=\"b.png\">",
-        "<img src='b.png\">", "<IM=\r\nG src=\"a.gif\">", "<img src=\"sub\\a.gif\">",
-        "<img src=\"b%20c.png\">", "<img src=\"a.gif\" alt=\"<img src=\"a.gif\">",
+        "<img src=\"a.gif\">",
+        "<IMG SRC=\"b.png\" alt=\"x\">",
+        "<Img src=\"gone.gif\">",
+        "<img src=\"cid:a.gif\">",
+        "<img Src=\"CID:b.png\">",
+        "<img src=3D\"a.gif\" =\r\nalt=3D\"1\">",
+        "<img src=\"http://host/a.gif\">",
+        "<img src=\"https://host/a.gif\">",
+        "<img alt=\"<img src=\"b.png\">",
+        "<img src=\"a.gif\" title=\"<IM=\r\nG src=\"b.png\">",
+        "<img src='b.png\">",
+        "<IM=\r\nG src=\"a.gif\">",
+        "<img src=\"sub\\a.gif\">",
+        "<img src=\"b%20c.png\">",
+        "<img src=\"a.gif\" alt=\"<img src=\"a.gif\">",
     };
-    static const std::vector<std::string> rare = {"<img alt=\"none\">", "<img src=\"a.gif>", "<img src=\"a.gif\""};
+    static const std::vector<std::string> rare = {"<img alt=\"none\">", "<img src=\"a.gif>",
+                                                  "<img src=\"a.gif\""};
     static const std::vector<std::string> bits = {
-        "<", ">", "<img", "<IMG", "<Img", " src=", " SRC=", "\"", "a.gif", "b.png", "gone.gif", "cid:",
-        "=3D", "=\r\n", " alt=", "text", "\r\n", "<p>", "</p>", " ",
+        "<",        ">",    "<img", "<IMG",  "<Img",  " src=", " SRC=", "\"",  "a.gif", "b.png",
+        "gone.gif", "cid:", "=3D",  "=\r\n", " alt=", "text",  "\r\n",  "<p>", "</p>",  " ",
     };
     std::string body;
     for (size_t i = 0; i < parts; ++i) {
         const unsigned pick = random() % 100;
         if (pick < 45) {
             body += tags[random() % tags.size()];
-        } else if (pick < 60) {  // a distinct tag of a picture that exists, or of one that is missing
+        } else if (pick <
+                   60) {  // a distinct tag of a picture that exists, or of one that is missing
             body += "<img src=\"" + std::string(random() % 4 ? "a.gif" : "gone.gif") + "\" alt=\"" +
                     std::to_string(random() % 8) + "\">";
         } else if (pick < 61) {
@@ -326,16 +380,17 @@ struct ScanRun {
     std::vector<std::string> reports;
 };
 
-ScanRun RunScan(decltype(&EmbedLinkedPictures) scan, const std::string& body, const std::string& base,
-                size_t refuse_at) {
+ScanRun RunScan(decltype(&EmbedLinkedPictures) scan, const std::string& body,
+                const std::string& base, size_t refuse_at) {
     ScanRun run{EmbedResult::Done, body, {}, {}};
-    const PictureHooks hooks{
-        [](const std::string& path) { return platform::FileExists(path); },
-        [&](const std::string& text) { run.reports.push_back(text); },
-        [&](const std::string& source, const std::string& reference) {
-            run.added.emplace_back(source, reference);
-            return run.added.size() == refuse_at ? AddPictureResult::PartRefused : AddPictureResult::Added;
-        }};
+    const PictureHooks hooks{[](const std::string& path) { return platform::FileExists(path); },
+                             [&](const std::string& text) { run.reports.push_back(text); },
+                             [&](const std::string& source, const std::string& reference) {
+                                 run.added.emplace_back(source, reference);
+                                 return run.added.size() == refuse_at
+                                            ? AddPictureResult::PartRefused
+                                            : AddPictureResult::Added;
+                             }};
     run.result = scan(run.body, base, hooks);
     return run;
 }
@@ -344,7 +399,8 @@ ScanRun RunScan(decltype(&EmbedLinkedPictures) scan, const std::string& body, co
 
 TEST(SendHtmlBody, PictureScanMatchesTheTagByTagRewriting) {
     TempFolder dir;
-    for (const char* name : {"a.gif", "b.png", "b c.png", "sub/a.gif", "pre>a.gif", "pre>b.png"}) dir.File(name);
+    for (const char* name : {"a.gif", "b.png", "b c.png", "sub/a.gif", "pre>a.gif", "pre>b.png"})
+        dir.File(name);
     // A base folder that does not end in "/" puts its last part into the reference names, so a
     // rewritten tag can hold a ">" of its own.
     const std::string bases[] = {dir.path() + "/", dir.path() + "/pre>"};

@@ -44,10 +44,12 @@ TEST(SentLogFormat, SevenQuotedFieldsOnOneLine) {
          "\"2024-03-07\",\"09:05:02\",\"a@x.org\",\"b@y.org\",\"Invoice 12\","
          "\"/copies/20240307-3270200.eml\",\"Email Sent Successfully\"\r\n"},
         {"NoCopy", "a@x.org", "b@y.org", "s", "", "Email Sent Successfully",
-         "\"2024-03-07\",\"09:05:02\",\"a@x.org\",\"b@y.org\",\"s\",\"\",\"Email Sent Successfully\"\r\n"},
+         "\"2024-03-07\",\"09:05:02\",\"a@x.org\",\"b@y.org\",\"s\",\"\",\"Email Sent "
+         "Successfully\"\r\n"},
         {"StatusOfTwoLines", "", "", "", "", "first\r\nsecond",
          "\"2024-03-07\",\"09:05:02\",\"\",\"\",\"\",\"\",\"firstsecond\"\r\n"},
-        {"LoneCrAndLf", "", "", "", "", "\ra\nb\r", "\"2024-03-07\",\"09:05:02\",\"\",\"\",\"\",\"\",\"ab\"\r\n"},
+        {"LoneCrAndLf", "", "", "", "", "\ra\nb\r",
+         "\"2024-03-07\",\"09:05:02\",\"\",\"\",\"\",\"\",\"ab\"\r\n"},
         {"QuotesUnchanged", "\"Me\" <a@x>", "b@y", "say \"hi\"", "", "ok",
          "\"2024-03-07\",\"09:05:02\",\"\"Me\" <a@x>\",\"b@y\",\"say \"hi\"\",\"\",\"ok\"\r\n"},
         // A line break in another field is one blank: the record stays one line.
@@ -57,7 +59,8 @@ TEST(SentLogFormat, SevenQuotedFieldsOnOneLine) {
          "\"2024-03-07\",\"09:05:02\",\"a b\",\"c d\",\" Subject \",\"/x  y\",\"ok\"\r\n"},
     };
     for (const FormatCase& c : cases) {
-        EXPECT_EQ(FormatSentLogRecord(when, c.sender, c.recipient, c.subject, c.saved, c.status), c.record)
+        EXPECT_EQ(FormatSentLogRecord(when, c.sender, c.recipient, c.subject, c.saved, c.status),
+                  c.record)
             << c.name;
     }
     EXPECT_EQ(FormatSentLogRecord({1999, 12, 31, 23, 59, 59}, "", "", "", "", "").substr(0, 26),
@@ -72,8 +75,8 @@ protected:
 
 std::string Stamp(const LocalDateTime& t) {
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
     return text;
 }
 
@@ -87,8 +90,10 @@ TEST_F(SentLogFile, AppendsRecordsAfterWhatTheFileHolds) {
     const std::string after = Stamp(kestrom::LocalDateTimeNow());
 
     const std::string content = test_support::ReadFile(path).value_or("");
-    const std::string first_tail = ",\"a@x.org\",\"b@y.org\",\"one\",\"\",\"Email Sent Successfully\"\r\n";
-    const std::string second_tail = ",\"\",\"\",\"\",\"\",\"eMail Save Folder invalid: /nowhere\"\r\n";
+    const std::string first_tail =
+        ",\"a@x.org\",\"b@y.org\",\"one\",\"\",\"Email Sent Successfully\"\r\n";
+    const std::string second_tail =
+        ",\"\",\"\",\"\",\"\",\"eMail Save Folder invalid: /nowhere\"\r\n";
     const size_t record = std::string("\"yyyy-mm-dd\",\"hh:mm:ss\"").size();
     ASSERT_EQ(content.size(), 14 + 2 * record + first_tail.size() + second_tail.size()) << content;
     EXPECT_EQ(content.substr(0, 14), "earlier line\r\n");
@@ -155,17 +160,18 @@ TEST_F(SentLogFile, TwoProgramsSharingOneLogLoseNoRecord) {
     for (const char* program : {"A", "B"}) {
         std::string bytes;
         for (int i = 0; i < kEach; ++i) {
-            bytes += "\"\",\"not an address\",\"\",\"\",\"" + std::string(program) + " " + std::to_string(i) +
-                     "\",\"b\",\"\"\r\n";
+            bytes += "\"\",\"not an address\",\"\",\"\",\"" + std::string(program) + " " +
+                     std::to_string(i) + "\",\"b\",\"\"\r\n";
         }
         lists.push_back(folder.Join(std::string("list-") + program + ".csv"));
         ASSERT_TRUE(test_support::WriteFile(lists.back(), bytes));
     }
     test_support::TempHome home_a, home_b;
     std::vector<std::string> results(2);
-    auto program = [&](const test_support::TempHome& home, const std::string& list, std::string& result) {
-        const probe::Lines lines =
-            probe::RunProbeOk(home, {"threads", "fail", "KSSETMAILLOG", log, "KSSENDMAILFROMFILE", list, ""});
+    auto program = [&](const test_support::TempHome& home, const std::string& list,
+                       std::string& result) {
+        const probe::Lines lines = probe::RunProbeOk(
+            home, {"threads", "fail", "KSSETMAILLOG", log, "KSSENDMAILFROMFILE", list, ""});
         result = lines.size() == 3 ? lines[2].at(1) : "no result";
     };
     std::thread a(program, std::cref(home_a), lists[0], std::ref(results[0]));
@@ -201,7 +207,8 @@ TEST_F(SentLogFile, AppendersOnSeveralThreadsNeverLoseOrMixRecords) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < kEach; ++i) {
-                const std::string subject = "thread " + std::to_string(t) + " mail " + std::to_string(i);
+                const std::string subject =
+                    "thread " + std::to_string(t) + " mail " + std::to_string(i);
                 AppendSentLogRecord("a@x.org", "b@y.org", subject, "", std::string(200, 'x'));
             }
         });

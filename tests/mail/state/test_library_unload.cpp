@@ -59,9 +59,9 @@ TEST(LibraryUnload, AfterSendingMailTheLibraryStaysLoadedUntilTheProgramEnds) {
 // the program ends, and the settings are stored then.
 TEST(LibraryUnload, AfterACloseWatcherTheLibraryStaysLoadedUntilTheProgramEnds) {
     test_support::TempHome home;
-    const auto run =
-        test_support::RunChild({KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "smtp.watched.example", "watch"},
-                               {.environment = home.Environment(), .timeout_ms = 30000});
+    const auto run = test_support::RunChild(
+        {KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "smtp.watched.example", "watch"},
+        {.environment = home.Environment(), .timeout_ms = 30000});
     ASSERT_TRUE(run.Succeeded()) << run.Report();
     auto findings = Findings(run.out);
     EXPECT_EQ(findings["mapped_after_close"], "1");

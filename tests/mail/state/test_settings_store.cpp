@@ -22,17 +22,21 @@ using settings_view::Sz;
 using Fields = std::vector<std::string>;
 
 const std::vector<std::string> kAllGetters = {
-    "KSGETMAILSERVER", "KSGETMAILSECURITY", "KSGETMAILPROXY",  "KSGETFROMREPLYTO",
-    "KSGETMAILLOG",    "KSGETSAVEFOLDER",   "KSGETCODEPAGE",   "KSPOP3GETSERVER",
+    "KSGETMAILSERVER", "KSGETMAILSECURITY", "KSGETMAILPROXY", "KSGETFROMREPLYTO",
+    "KSGETMAILLOG",    "KSGETSAVEFOLDER",   "KSGETCODEPAGE",  "KSPOP3GETSERVER",
     "KSPOP3GETUSER",   "KSPOP3GETPASSWORD", "KSPOP3GETFOLDER"};
 
-const probe::Lines kDefaults = {
-    {"KSGETMAILSERVER", "1", "", "0"},    {"KSGETMAILSECURITY", "1", "", "", "0", "0"},
-    {"KSGETMAILPROXY", "1", "", "0"},     {"KSGETFROMREPLYTO", "1", "", ""},
-    {"KSGETMAILLOG", "1", ""},            {"KSGETSAVEFOLDER", "1", ""},
-    {"KSGETCODEPAGE", "ISO-8859-1"},      {"KSPOP3GETSERVER", ""},
-    {"KSPOP3GETUSER", ""},                {"KSPOP3GETPASSWORD", ""},
-    {"KSPOP3GETFOLDER", ""}};
+const probe::Lines kDefaults = {{"KSGETMAILSERVER", "1", "", "0"},
+                                {"KSGETMAILSECURITY", "1", "", "", "0", "0"},
+                                {"KSGETMAILPROXY", "1", "", "0"},
+                                {"KSGETFROMREPLYTO", "1", "", ""},
+                                {"KSGETMAILLOG", "1", ""},
+                                {"KSGETSAVEFOLDER", "1", ""},
+                                {"KSGETCODEPAGE", "ISO-8859-1"},
+                                {"KSPOP3GETSERVER", ""},
+                                {"KSPOP3GETUSER", ""},
+                                {"KSPOP3GETPASSWORD", ""},
+                                {"KSPOP3GETFOLDER", ""}};
 
 TEST(SettingsStore, FirstUseCreatesTheKeyAndStoresOnlyNumbersAndCodePage) {
     test_support::TempHome home;
@@ -55,18 +59,13 @@ TEST(SettingsStore, FirstUseCreatesTheKeyAndStoresOnlyNumbersAndCodePage) {
 
 TEST(SettingsStore, EverySettingIsStoredAtUnloadAndReadAtTheNextLoad) {
     test_support::TempHome home;
-    RunProbeOk(home, {"KSSETMAILSERVER", "smtp.example.org", "587",
-                      "KSSETMAILSECURITY", "account", "se\\x22cret", "1", "1",
-                      "KSSETMAILPROXY", "proxy.example.org", "-8080",
-                      "KSMAILERRORDISPLAY", "2",
-                      "KSSETMAILLOG", "/var/log/sent.csv",
+    RunProbeOk(home, {"KSSETMAILSERVER", "smtp.example.org", "587", "KSSETMAILSECURITY", "account",
+                      "se\\x22cret", "1", "1", "KSSETMAILPROXY", "proxy.example.org", "-8080",
+                      "KSMAILERRORDISPLAY", "2", "KSSETMAILLOG", "/var/log/sent.csv",
                       "KSSETFROMREPLYTO", "Sender <from@example.org>", "reply@example.org",
-                      "KSSETSAVEFOLDER", "copies",
-                      "KSPOP3SETSERVER", "pop.example.org:1110",
-                      "KSPOP3SETUSER", "popuser",
-                      "KSPOP3SETPASSWORD", "poppass",
-                      "KSPOP3SETFOLDER", "/tmp/attachments",
-                      "KSSETCODEPAGE", "UTF-8",
+                      "KSSETSAVEFOLDER", "copies", "KSPOP3SETSERVER", "pop.example.org:1110",
+                      "KSPOP3SETUSER", "popuser", "KSPOP3SETPASSWORD", "poppass", "KSPOP3SETFOLDER",
+                      "/tmp/attachments", "KSSETCODEPAGE", "UTF-8",
                       // Run-time fields are never stored.
                       "KSMAILSUCCESSDISPLAY", "1", "KSREQUESTRECEIPT", "KSHIGHPRIORITY",
                       "KSFAILURENOTICE", "KSMAILSAVENAME", "copy.eml"});
@@ -140,7 +139,9 @@ struct StoredNumberCase {
     int32_t port;
 };
 // Test names show the case name, not the bytes of the case.
-inline void PrintTo(const StoredNumberCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const StoredNumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredNumbers : public ::testing::TestWithParam<StoredNumberCase> {};
 
@@ -211,13 +212,31 @@ struct ParseCase {
 
 TEST(StoredNumberFormat, ParsesTheWayTheLibraryReadsNumbers) {
     const ParseCase cases[] = {
-        {"", 0},          {" 0", 0},       {" 25", 25},       {"-1", -1},
-        {"587", 587},     {"abc", 0},      {"2.5", 2},        {"3.5", 4},
-        {"-2.5", -2},     {"-3.5", -4},    {"2.51", 3},       {"2.49", 2},
-        {"0.5", 0},       {"1.5", 2},      {".7", 1},         {"7.", 7},
-        {"12abc", 12},    {" \t\n42", 42}, {"\r42", 0},       {"- 5", 0},
-        {"+6", 6},        {"2147483647", 2147483647},          {"2147483648", 2147483647},
-        {"-2147483648", -2147483647 - 1},  {"99999999999999999999999", 2147483647},
+        {"", 0},
+        {" 0", 0},
+        {" 25", 25},
+        {"-1", -1},
+        {"587", 587},
+        {"abc", 0},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {"-3.5", -4},
+        {"2.51", 3},
+        {"2.49", 2},
+        {"0.5", 0},
+        {"1.5", 2},
+        {".7", 1},
+        {"7.", 7},
+        {"12abc", 12},
+        {" \t\n42", 42},
+        {"\r42", 0},
+        {"- 5", 0},
+        {"+6", 6},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"99999999999999999999999", 2147483647},
     };
     for (const ParseCase& c : cases) {
         EXPECT_EQ(kestrom::ParseStoredNumber(c.text), c.value) << "\"" << c.text << "\"";
@@ -287,7 +306,8 @@ ProgramSettings SettingsOf(const std::string& tag, int n) {
 // with the port of the other, and the starting program loads one whole set.
 TEST(SettingsStore, TwoProgramsSavingAtOnceStoreOneSetOrTheOtherNeverABlend) {
     test_support::TempHome home;
-    const ProgramSettings before = SettingsOf("before", 0), a = SettingsOf("a", 1), b = SettingsOf("b", 2);
+    const ProgramSettings before = SettingsOf("before", 0), a = SettingsOf("a", 1),
+                          b = SettingsOf("b", 2);
     RunProbeOk(home, before.commands);
     ASSERT_EQ(StoredValues(home), before.stored);
     constexpr int kRounds = 25;
@@ -304,7 +324,8 @@ TEST(SettingsStore, TwoProgramsSavingAtOnceStoreOneSetOrTheOtherNeverABlend) {
         program_c.join();
 
         const auto stored = StoredValues(home);
-        EXPECT_TRUE(stored == a.stored || stored == b.stored) << "a blend of both programs' settings";
+        EXPECT_TRUE(stored == a.stored || stored == b.stored)
+            << "a blend of both programs' settings";
         EXPECT_TRUE(loaded == before.read_back || loaded == a.read_back || loaded == b.read_back)
             << "a program loaded a blend";
         if (testing::Test::HasFailure()) break;

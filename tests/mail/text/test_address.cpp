@@ -70,15 +70,17 @@ TEST(AddressPattern, ExportsAgreeWithThePatternInTheRealLibrary) {
     test_support::TempHome home;
     std::vector<std::string> commands;
     for (const AddressCase& c : Cases()) {
-        commands.insert(commands.end(), {"KSVALIDATEMAILADDR", probe::Escape(c.text), "KSEXTRACTMAILADDR",
-                                         probe::Escape(c.text)});
+        commands.insert(commands.end(), {"KSVALIDATEMAILADDR", probe::Escape(c.text),
+                                         "KSEXTRACTMAILADDR", probe::Escape(c.text)});
     }
-    commands.insert(commands.end(), {"KSVALIDATEMAILADDR", "@null", "KSEXTRACTMAILADDR", "@null", "abandon"});
+    commands.insert(commands.end(),
+                    {"KSVALIDATEMAILADDR", "@null", "KSEXTRACTMAILADDR", "@null", "abandon"});
     const probe::Lines lines = probe::RunProbeOk(home, commands);
     ASSERT_EQ(lines.size(), Cases().size() * 2 + 2);
     for (size_t i = 0; i < Cases().size(); ++i) {
         const AddressCase& c = Cases()[i];
-        const std::vector<std::string> valid = {"KSVALIDATEMAILADDR", c.address.empty() ? "0" : "1"};
+        const std::vector<std::string> valid = {"KSVALIDATEMAILADDR",
+                                                c.address.empty() ? "0" : "1"};
         // The extracted address is cut to its first 259 characters.
         const std::vector<std::string> extracted = {"KSEXTRACTMAILADDR", c.address.substr(0, 259)};
         EXPECT_EQ(lines[2 * i], valid) << c.name;

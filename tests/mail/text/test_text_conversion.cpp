@@ -82,18 +82,27 @@ TEST_F(TextConversion, ExportsInTheRealLibrary) {
     test_support::TempHome home;
     const std::string letters_e9(40000, '\xE9');
     const std::string utf8_max(32767, 'u');
-    const probe::Lines lines = probe::RunProbeOk(
-        home, {"KSUTF8TOANSI", "", "KSUTF8TOANSI", "@null", "KSANSITOUTF8", "", "KSANSITOUTF8", "@null",
-               "KSUTF8TOANSI", "Plain ASCII", "KSANSITOUTF8", "Plain ASCII",
-               "KSUTF8TOANSI", probe::Escape("\xE6\x97\xA5 caf\xC3\xA9 a\xC3(b"),
-               "KSANSITOUTF8", probe::Escape("caf\xE9 \x80"),
-               "KSANSITOUTF8", probe::Repeat(40000, "\xE9"),
-               "KSUTF8TOANSI", probe::Repeat(40000, "u"), "abandon"});
+    const probe::Lines lines =
+        probe::RunProbeOk(home, {"KSUTF8TOANSI", "",
+                                 "KSUTF8TOANSI", "@null",
+                                 "KSANSITOUTF8", "",
+                                 "KSANSITOUTF8", "@null",
+                                 "KSUTF8TOANSI", "Plain ASCII",
+                                 "KSANSITOUTF8", "Plain ASCII",
+                                 "KSUTF8TOANSI", probe::Escape("\xE6\x97\xA5 caf\xC3\xA9 a\xC3(b"),
+                                 "KSANSITOUTF8", probe::Escape("caf\xE9 \x80"),
+                                 "KSANSITOUTF8", probe::Repeat(40000, "\xE9"),
+                                 "KSUTF8TOANSI", probe::Repeat(40000, "u"),
+                                 "abandon"});
     ASSERT_EQ(lines.size(), 10u);
-    const probe::Lines expected_short = {
-        {"KSUTF8TOANSI", ""}, {"KSUTF8TOANSI", ""}, {"KSANSITOUTF8", ""}, {"KSANSITOUTF8", ""},
-        {"KSUTF8TOANSI", "Plain ASCII"}, {"KSANSITOUTF8", "Plain ASCII"},
-        {"KSUTF8TOANSI", "? caf\xE9 a?(b"}, {"KSANSITOUTF8", "caf\xC3\xA9 \xE2\x82\xAC"}};
+    const probe::Lines expected_short = {{"KSUTF8TOANSI", ""},
+                                         {"KSUTF8TOANSI", ""},
+                                         {"KSANSITOUTF8", ""},
+                                         {"KSANSITOUTF8", ""},
+                                         {"KSUTF8TOANSI", "Plain ASCII"},
+                                         {"KSANSITOUTF8", "Plain ASCII"},
+                                         {"KSUTF8TOANSI", "? caf\xE9 a?(b"},
+                                         {"KSANSITOUTF8", "caf\xC3\xA9 \xE2\x82\xAC"}};
     EXPECT_EQ(probe::Lines(lines.begin(), lines.begin() + 8), expected_short);
     // 40000 two-byte characters: cut after the 32767th byte, inside the last character.
     std::string cut;
@@ -167,29 +176,37 @@ TEST_F(TextConversion, ReadUnicodeFileInTheRealLibrary) {
     test_support::FileHolder holder(held);
     ASSERT_TRUE(holder.Holding());
 
-    const probe::Lines lines = probe::RunProbeOk(
-        home, {"KSREADUCODEFILE", plain, "KSREADUCODEFILE", bom, "KSREADUCODEFILE", odd,
-               "KSREADUCODEFILE", zero, "KSREADUCODEFILE", empty, "KSREADUCODEFILE", big,
-               "KSREADUCODEFILE", utf8, "KSREADUCODEFILE", held,
-               "KSREADUCODEFILE", folder + "/missing.txt", "KSREADUCODEFILE", folder,
-               "KSREADUCODEFILE", "", "KSREADUCODEFILE", "@null", "KSREADUCODEFILE", folder + "/*.txt",
-               "KSREADUCODEFILE", folder + "/plain.tx?", "KSREADUCODEFILE", plain + ":", "abandon"});
-    const probe::Lines expected = {
-        {"KSREADUCODEFILE", "Hello \xE9\x80 ?"},
-        {"KSREADUCODEFILE", "?Text"},
-        {"KSREADUCODEFILE", "ab"},
-        {"KSREADUCODEFILE", "before"},
-        {"KSREADUCODEFILE", ""},
-        {"KSREADUCODEFILE", std::string(65535, 'z')},
-        {"KSREADUCODEFILE", "?"},  // "AB" read as the one unit U+4241
-        {"KSREADUCODEFILE", ""},   // held open by this process
-        {"KSREADUCODEFILE", "@null"},
-        {"KSREADUCODEFILE", "@null"},
-        {"KSREADUCODEFILE", "@null"},
-        {"KSREADUCODEFILE", "@null"},
-        {"KSREADUCODEFILE", "@null"},
-        {"KSREADUCODEFILE", "@null"},
-        {"KSREADUCODEFILE", "@null"}};
+    const probe::Lines lines = probe::RunProbeOk(home, {"KSREADUCODEFILE", plain,
+                                                        "KSREADUCODEFILE", bom,
+                                                        "KSREADUCODEFILE", odd,
+                                                        "KSREADUCODEFILE", zero,
+                                                        "KSREADUCODEFILE", empty,
+                                                        "KSREADUCODEFILE", big,
+                                                        "KSREADUCODEFILE", utf8,
+                                                        "KSREADUCODEFILE", held,
+                                                        "KSREADUCODEFILE", folder + "/missing.txt",
+                                                        "KSREADUCODEFILE", folder,
+                                                        "KSREADUCODEFILE", "",
+                                                        "KSREADUCODEFILE", "@null",
+                                                        "KSREADUCODEFILE", folder + "/*.txt",
+                                                        "KSREADUCODEFILE", folder + "/plain.tx?",
+                                                        "KSREADUCODEFILE", plain + ":",
+                                                        "abandon"});
+    const probe::Lines expected = {{"KSREADUCODEFILE", "Hello \xE9\x80 ?"},
+                                   {"KSREADUCODEFILE", "?Text"},
+                                   {"KSREADUCODEFILE", "ab"},
+                                   {"KSREADUCODEFILE", "before"},
+                                   {"KSREADUCODEFILE", ""},
+                                   {"KSREADUCODEFILE", std::string(65535, 'z')},
+                                   {"KSREADUCODEFILE", "?"},  // "AB" read as the one unit U+4241
+                                   {"KSREADUCODEFILE", ""},   // held open by this process
+                                   {"KSREADUCODEFILE", "@null"},
+                                   {"KSREADUCODEFILE", "@null"},
+                                   {"KSREADUCODEFILE", "@null"},
+                                   {"KSREADUCODEFILE", "@null"},
+                                   {"KSREADUCODEFILE", "@null"},
+                                   {"KSREADUCODEFILE", "@null"},
+                                   {"KSREADUCODEFILE", "@null"}};
     EXPECT_EQ(lines, expected);
 }
 
@@ -210,8 +227,9 @@ TEST_F(TextConversion, ReadUnicodeFileReadsOnlyWhatItsResultCanHold) {
     const std::string letters = huge("letters.txt", std::u16string(70000, u'y'));
     const std::string faces = huge("faces.txt", pairs);
 
-    const probe::Lines lines = probe::RunProbeOk(
-        home, {"KSREADUCODEFILE", letters, "KSREADUCODEFILE", faces, "KSREADUCODEFILE", "/dev/zero", "abandon"});
+    const probe::Lines lines =
+        probe::RunProbeOk(home, {"KSREADUCODEFILE", letters, "KSREADUCODEFILE", faces,
+                                 "KSREADUCODEFILE", "/dev/zero", "abandon"});
     const probe::Lines expected = {{"KSREADUCODEFILE", std::string(65535, 'y')},
                                    {"KSREADUCODEFILE", std::string(65535, '?')},
                                    {"KSREADUCODEFILE", "@null"}};
