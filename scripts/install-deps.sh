@@ -10,7 +10,7 @@ packages=(
   python3 python3-aiosmtpd openssl
   libnss-wrapper
   dovecot-core dovecot-pop3d netbase
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
