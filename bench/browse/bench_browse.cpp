@@ -26,7 +26,6 @@
 #include "framework/window/automation.h"
 #include "framework/window/events.h"
 #include "import/procedures.h"
-#include "startup/program_startup.h"
 
 namespace {
 
@@ -198,12 +197,7 @@ int main(int argc, char** argv) {
     Found found;
     found.customers = static_cast<int>(customers);
     std::thread user(User, &found);
-    startup::RunProgram(
-        "Loadmere.INI",
-        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
-         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL,
-         DictionaryTable::DOS},
-        Main);
+    RunLoadmere();
     user.join();
     if (!found.ok || found.page_rows == 0) {
         std::printf("the browse could not be driven\n");
