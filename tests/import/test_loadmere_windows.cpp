@@ -42,12 +42,7 @@ protected:
                                                        .working_folder = folder.Path().string(),
                                                        .timeout_ms = 90000});
         EXPECT_TRUE(run.Succeeded()) << run.err;
-        Findings findings;
-        std::istringstream lines(run.out);
-        for (std::string line; std::getline(lines, line);) {
-            const size_t eq = line.find('=');
-            if (eq != std::string::npos) findings[line.substr(0, eq)] = line.substr(eq + 1);
-        }
+        Findings findings = test_support::NamedValues(run.out);
         EXPECT_EQ(findings["frame"], "1") << run.out << run.err;
         EXPECT_EQ(findings["exit_pressed"], "1");
         return findings;

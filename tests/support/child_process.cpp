@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <sstream>
 
 extern char** environ;
 
@@ -157,6 +158,16 @@ pid_t StartChild(const std::vector<std::string>& argv, const std::string& log_pa
     const pid_t pid = Spawn(argv, actions, environ);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+std::map<std::string, std::string> NamedValues(const std::string& out) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
 }
 
 }  // namespace test_support

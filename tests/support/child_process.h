@@ -20,6 +20,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,9 @@ struct ChildResult {
 ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
 pid_t StartChild(const std::vector<std::string>& argv, const std::string& log_path);
+
+// The "name=value" lines of a child's output, by name (value: the rest of the line after the
+// first "="); lines without "=" are left out, and a later line of a name replaces an earlier one.
+std::map<std::string, std::string> NamedValues(const std::string& out);
 
 }  // namespace test_support

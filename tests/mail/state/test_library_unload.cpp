@@ -3,7 +3,6 @@
 // stored) run at the dlclose, not only when the process ends.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -13,25 +12,13 @@
 
 namespace {
 
-// "name=value" lines, by name.
-std::map<std::string, std::string> Findings(const std::string& out) {
-    std::map<std::string, std::string> findings;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos) findings[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return findings;
-}
-
 TEST(LibraryUnload, AProgramThatUnloadsTheLibraryHasItsSettingsStoredAtTheUnload) {
     test_support::TempHome home;
     const auto run =
         test_support::RunChild({KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "smtp.unloaded.example"},
                                {.environment = home.Environment(), .timeout_ms = 30000});
     ASSERT_TRUE(run.Succeeded()) << run.Report();
-    auto findings = Findings(run.out);
+    auto findings = test_support::NamedValues(run.out);
     EXPECT_EQ(findings["mapped_while_open"], "1");
     EXPECT_EQ(findings["mapped_after_close"], "0") << "dlclose left the library loaded";
     EXPECT_EQ(findings["stored_after_close"], "smtp.unloaded.example");
@@ -48,7 +35,7 @@ TEST(LibraryUnload, AfterSendingMailTheLibraryStaysLoadedUntilTheProgramEnds) {
         test_support::RunChild({KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "127.0.0.1", "send"},
                                {.environment = home.Environment(), .timeout_ms = 60000});
     ASSERT_TRUE(run.Succeeded()) << run.Report();
-    auto findings = Findings(run.out);
+    auto findings = test_support::NamedValues(run.out);
     EXPECT_EQ(findings["mapped_after_close"], "1");
     EXPECT_EQ(findings["stored_after_close"], "none");  // not yet: the unload waits for the end
     EXPECT_EQ(findings["server_after_reload"], "127.0.0.1:587");
@@ -63,7 +50,7 @@ TEST(LibraryUnload, AfterACloseWatcherTheLibraryStaysLoadedUntilTheProgramEnds) 
         {KESTROM_UNLOAD_PROBE, KESTROM_LIBRARY, "smtp.watched.example", "watch"},
         {.environment = home.Environment(), .timeout_ms = 30000});
     ASSERT_TRUE(run.Succeeded()) << run.Report();
-    auto findings = Findings(run.out);
+    auto findings = test_support::NamedValues(run.out);
     EXPECT_EQ(findings["mapped_after_close"], "1");
     EXPECT_EQ(findings["stored_after_close"], "none");
     EXPECT_EQ(findings["server_after_reload"], "smtp.watched.example:587");
