@@ -9,6 +9,7 @@
 
 #include "framework/window/window.h"
 #include "framework/window/window_manager.h"
+#include "import/customer_import.h"
 #include "import/import_variables.h"
 #include "import/procedures.h"
 #include "startup/program_startup.h"
@@ -492,10 +493,7 @@ uint8_t ThisWindow::INIT() {
     ADDCLOSECONTROL(CANCEL_CTL, framework::REQUESTCANCELLED);
 
     RELATE_CONFIG->OPEN();
-    RELATE_CUSTOMER->SETOPENRELATED();
-    RELATE_CUSTOMER->OPEN();
-    RELATE_DOS->OPEN();
-    ACCESS_INVOICE->USEFILE();
+    loadmere::OpenImportTables();
     tables_open_ = true;
 
     // The first settings record in file order; an empty table loads nothing, quietly.
@@ -525,8 +523,7 @@ void ThisWindow::CloseTables() {
     if (!tables_open_) return;
     tables_open_ = false;
     RELATE_CONFIG->CLOSE();
-    RELATE_CUSTOMER->CLOSE();
-    RELATE_DOS->CLOSE();
+    loadmere::CloseImportTables();
 }
 
 uint8_t ThisWindow::TAKEWINDOWEVENT() {

@@ -69,7 +69,7 @@ struct TrialResult {
 
 // The tables of an import or trial run, through their managers on the calling thread: CUSTOMER
 // with its related tables, DOS, and INVOICE's file manager told to use its file. Opened when
-// the run's window opens, closed when it closes.
+// the run's window opens, closed when it closes. The Import Tool holds them open as well.
 void OpenImportTables();
 void CloseImportTables();
 
