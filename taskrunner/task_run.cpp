@@ -211,6 +211,14 @@ void Main() {
     progress_window.CLOSE();
 }
 
+int StartCyclane() {
+    return startup::RunProgram(
+        "Cyclane.INI",
+        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
+         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL},
+        Main);
+}
+
 int RunCyclane() {
     // Held until the process ends: a second run in this folder finds it taken.
     const std::string lock_path = platform::JoinPath(WorkingFolder(), kRunLockName);
@@ -226,11 +234,7 @@ int RunCyclane() {
         return kExitFolderBusy;
     }
     window::DrawOffscreenWithoutDisplay();
-    const int status = startup::RunProgram(
-        "Cyclane.INI",
-        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
-         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL},
-        Main);
+    const int status = StartCyclane();
     if (status != 0) return status;
     return g_list_unreadable ? kExitListUnreadable : 0;
 }

@@ -50,5 +50,9 @@ inline constexpr int kExitFolderBusy = 2;
 // The lock file of the working folder.
 inline constexpr const char* kRunLockName = "Cyclane.lock";
 
+// The start-up with "Cyclane.INI", the program's tables and Main, without the lock: the
+// start-up's exit status.
+int StartCyclane();
+
 // The program: lock, start-up with Main, exit status.
 int RunCyclane();

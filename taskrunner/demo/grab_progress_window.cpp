@@ -63,11 +63,7 @@ int main(int argc, char** argv) {
     if (argc != 2 || !AddCustomers()) return 2;
     bool grabbed = false;
     std::thread user([&] { grabbed = GrabDuringThePass(argv[1]); });
-    startup::RunProgram(
-        "Cyclane.INI",
-        {DictionaryTable::CUSTOMER, DictionaryTable::INVOICE, DictionaryTable::ITEMS,
-         DictionaryTable::CONFIG, DictionaryTable::BILLEDSERVICE, DictionaryTable::INVOICEMDL},
-        Main);
+    StartCyclane();
     user.join();
     std::printf(
         grabbed ? "saved %s\n" : "no picture: the pass ended before it could be taken (%s)\n",
