@@ -49,13 +49,7 @@ void BindValue(sqlite3_stmt* s, int index, const KeyValue& v) {
     }
 }
 
-// The bytes of a text or blob column; empty for null.
-std::string ColumnBytes(sqlite3_stmt* s, int column) {
-    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
-    return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, column)));
-}
-
-// Puts a column's bytes into `out`, keeping its storage.
+// Puts a text or blob column's bytes into `out` (empty for null), keeping its storage.
 void AssignBytes(sqlite3_stmt* s, int column, std::string* out) {
     const auto* p = static_cast<const char*>(sqlite3_column_blob(s, column));
     out->assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, column)));
@@ -586,11 +580,7 @@ void TpsFile::FillRow(sqlite3_stmt* s, int key_column, Row* row) const {
 
 TpsFile::Row TpsFile::ColumnsRow(sqlite3_stmt* s) const {
     Row row;
-    row.id = sqlite3_column_int64(s, 0);
-    row.rec = ColumnBytes(s, 1);
-    for (size_t m = 0; m < def_.memos.size(); ++m) {
-        row.memos.push_back(ColumnBytes(s, static_cast<int>(2 + m)));
-    }
+    FillRow(s, -1, &row);
     return row;
 }
 

@@ -85,6 +85,8 @@ private:
     bool Read(bool forward);
     // Reads the next block of rows of the sequence into ahead_.
     bool Fetch(bool forward);
+    // Puts the row a statement stands on into `row`, keeping its storage; its key value comes
+    // from `key_column`, none when that is -1.
     void FillRow(sqlite3_stmt* stmt, int key_column, Row* row) const;
     void DropAhead();
     // The file's commit counter; false when it cannot tell (a file in WAL mode).
