@@ -20,7 +20,10 @@ void BROWSECLASS::INIT(int32_t list, RELATIONMANAGER& relate, WINDOWMANAGER& man
     if (window::Window* w = manager.WINDOW()) {
         if (const window::ControlDef* def = w->Control(list); def && def->value) {
             if (auto columns = window::ParseListFormat(def->value)) {
-                for (const auto& column : *columns) pictures_.push_back(column.picture);
+                for (const auto& column : *columns) {
+                    const auto picture = window::ParsePicture(column.picture);
+                    pictures_.push_back(picture ? *picture : window::Picture{});
+                }
             }
         }
     }
@@ -75,9 +78,7 @@ std::vector<BROWSECLASS::Row> BROWSECLASS::Read(int32_t count, bool forward) {
         row.record.assign(record.begin(), record.end());
         row.key = KeyOfBuffer();
         for (size_t c = 0; c < pictures_.size() && c < fields_.size(); ++c) {
-            const auto picture = window::ParsePicture(pictures_[c]);
-            row.cells.push_back(
-                window::FormatValue(picture ? *picture : window::Picture{}, fields_[c].Get()));
+            row.cells.push_back(window::FormatValue(pictures_[c], fields_[c].Get()));
         }
         rows.push_back(std::move(row));
     }

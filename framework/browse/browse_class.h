@@ -32,6 +32,7 @@
 
 #include "framework/browse/step_classes.h"
 #include "framework/files/relation_manager.h"
+#include "framework/window/picture.h"
 #include "framework/window/window_manager.h"
 #include "tables/file.h"
 
@@ -115,7 +116,7 @@ private:
     WINDOWMANAGER* manager_ = nullptr;
     std::vector<Order> orders_;
     std::vector<window::UseBinding> fields_;
-    std::vector<std::string> pictures_;
+    std::vector<window::Picture> pictures_;  // of the list's columns, parsed once
     int current_ = 0;
     std::vector<Row> rows_;
     size_t selected_ = 0;  // index into rows_
