@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -87,10 +88,11 @@ std::vector<in_addr> Resolve(const std::string& host, int timeout_ms) {
     return addresses;
 }
 
-// One attempt at one address; the descriptor stays non-blocking. -1 when it failed.
-int ConnectTo(const in_addr& address, uint16_t port, Clock::time_point deadline) {
-    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (descriptor < 0) return -1;
+// One attempt at one address; the descriptor stays non-blocking. None held when it failed.
+FileDescriptor ConnectTo(const in_addr& address, uint16_t port, Clock::time_point deadline) {
+    FileDescriptor socket_fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket_fd.Valid()) return {};
+    const int descriptor = socket_fd.Get();
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
@@ -106,25 +108,13 @@ int ConnectTo(const in_addr& address, uint16_t port, Clock::time_point deadline)
             }
         }
     }
-    if (result != 0) {
-        close(descriptor);
-        return -1;
-    }
+    if (result != 0) return {};
     const int on = 1;
     setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return descriptor;
+    return socket_fd;
 }
 
 }  // namespace
-
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        descriptor_ = other.descriptor_;
-        other.descriptor_ = -1;
-    }
-    return *this;
-}
 
 TcpSocket TcpSocket::Connect(const std::string& host, uint16_t port, int timeout_ms,
                              ConnectError* error) {
@@ -136,32 +126,27 @@ TcpSocket TcpSocket::Connect(const std::string& host, uint16_t port, int timeout
     }
     for (const in_addr& address : addresses) {
         if (MillisecondsLeft(deadline) == 0) break;
-        const int descriptor = ConnectTo(address, port, deadline);
-        if (descriptor >= 0) {
+        FileDescriptor descriptor = ConnectTo(address, port, deadline);
+        if (descriptor.Valid()) {
             if (error) *error = ConnectError::None;
-            return TcpSocket(descriptor);
+            return TcpSocket(std::move(descriptor));
         }
     }
     if (error) *error = ConnectError::Connect;
     return TcpSocket();
 }
 
-void TcpSocket::Close() {
-    if (descriptor_ >= 0) close(descriptor_);
-    descriptor_ = -1;
-}
-
 TcpSocket::Wait TcpSocket::SendAll(std::string_view bytes, int timeout_ms) {
-    if (descriptor_ < 0) return Wait::Failed;
+    if (!descriptor_.Valid()) return Wait::Failed;
     while (!bytes.empty()) {
-        const ssize_t sent = send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = send(descriptor_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent > 0) {
             bytes.remove_prefix(static_cast<size_t>(sent));
             continue;
         }
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const Wait wait = PollFor(descriptor_, POLLOUT, timeout_ms);
+            const Wait wait = PollFor(descriptor_.Get(), POLLOUT, timeout_ms);
             if (wait != Wait::Ready) return wait;
             continue;
         }
@@ -171,14 +156,14 @@ TcpSocket::Wait TcpSocket::SendAll(std::string_view bytes, int timeout_ms) {
 }
 
 TcpSocket::Wait TcpSocket::WaitReadable(int timeout_ms) {
-    if (descriptor_ < 0) return Wait::Failed;
-    return PollFor(descriptor_, POLLIN, timeout_ms);
+    if (!descriptor_.Valid()) return Wait::Failed;
+    return PollFor(descriptor_.Get(), POLLIN, timeout_ms);
 }
 
 ptrdiff_t TcpSocket::Receive(char* into, size_t size) {
-    if (descriptor_ < 0) return -1;
+    if (!descriptor_.Valid()) return -1;
     for (;;) {
-        const ssize_t received = recv(descriptor_, into, size, MSG_DONTWAIT);
+        const ssize_t received = recv(descriptor_.Get(), into, size, MSG_DONTWAIT);
         if (received >= 0) return received;
         if (errno == EINTR) continue;
         return -1;

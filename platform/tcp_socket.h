@@ -21,6 +21,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/file_descriptor.h"
 
 namespace platform {
 
@@ -30,27 +33,20 @@ public:
     enum class Wait { Ready, TimedOut, Failed };
 
     TcpSocket() = default;
-    ~TcpSocket() { Close(); }
-    TcpSocket(TcpSocket&& other) noexcept : descriptor_(other.descriptor_) {
-        other.descriptor_ = -1;
-    }
-    TcpSocket& operator=(TcpSocket&& other) noexcept;
-    TcpSocket(const TcpSocket&) = delete;
-    TcpSocket& operator=(const TcpSocket&) = delete;
 
     [[nodiscard]] static TcpSocket Connect(const std::string& host, uint16_t port, int timeout_ms,
                                            ConnectError* error = nullptr);
 
-    [[nodiscard]] bool IsOpen() const { return descriptor_ >= 0; }
-    void Close();
+    [[nodiscard]] bool IsOpen() const { return descriptor_.Valid(); }
+    void Close() { descriptor_.Reset(); }
 
     [[nodiscard]] Wait SendAll(std::string_view bytes, int timeout_ms);
     [[nodiscard]] Wait WaitReadable(int timeout_ms);
     [[nodiscard]] ptrdiff_t Receive(char* into, size_t size);
 
 private:
-    explicit TcpSocket(int descriptor) : descriptor_(descriptor) {}
-    int descriptor_ = -1;
+    explicit TcpSocket(FileDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
+    FileDescriptor descriptor_;
 };
 
 // The port of a named service for a protocol in the service database (/etc/services): 110 for
