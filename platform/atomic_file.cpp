@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/file_descriptor.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {
@@ -15,17 +16,11 @@ using Step = AtomicWriteOutcome::Step;
 
 std::atomic<unsigned> temporary_count{0};
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A new temporary file in `folder`; a name left behind by an ended process is passed over.
 FileDescriptor CreateTemporary(const std::string& folder, unsigned mode, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + "/.tmp-" + std::to_string(::getpid()) + "-" +
-               std::to_string(temporary_count.fetch_add(1));
+        name = JoinPath(folder, ".tmp-" + std::to_string(::getpid()) + "-" +
+                                    std::to_string(temporary_count.fetch_add(1)));
         FileDescriptor fd = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd.Valid() || errno != EEXIST) return fd;
     }
