@@ -29,9 +29,6 @@ std::string_view FirstNonEmpty(std::string_view a, std::string_view b, std::stri
     return !a.empty() ? a : !b.empty() ? b : c;
 }
 
-// Reads the lines of a multi-line reply up to its "." line, handing each (stuffed dot removed) to
-// `store`. True when the "." line came; false when a line could not be read or the server closed
-// the connection first (a part of a line that arrived before the close is handed on too).
 Pop3Reply Unreadable() {
     Pop3Reply reply;
     reply.unreadable = true;
@@ -46,6 +43,9 @@ Pop3Reply Delivered(std::string_view line, bool closed = false) {
     return reply;
 }
 
+// Reads the lines of a multi-line reply up to its "." line, handing each (stuffed dot removed) to
+// `store`. True when the "." line came; false when a line could not be read or the server closed
+// the connection first (a part of a line that arrived before the close is handed on too).
 template <typename Store>
 bool ReadReplyLines(Pop3Session& session, Store&& store) {
     for (;;) {
