@@ -292,17 +292,13 @@ std::optional<Picture> ParsePicture(std::string_view spec) {
 
 std::string FormatValue(const Picture& picture, const Value& value) {
     switch (picture.kind) {
-    case PictureKind::None: {
-        std::string text = value.AsText();
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
-    }
+    case PictureKind::None:
+        return TrimRight(value.AsText());
     case PictureKind::String: {
         std::string text = value.AsText();
         if (static_cast<int>(text.size()) > picture.width)
             text.resize(static_cast<size_t>(picture.width));
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
+        return TrimRight(text);
     }
     case PictureKind::Number:
         return FormatNumber(picture, value.AsNumber());
