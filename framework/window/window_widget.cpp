@@ -537,13 +537,9 @@ bool WindowWidget::HandleKey(QObject* watched, int key, Qt::KeyboardModifiers mo
     }
     const int32_t feq = watched->property("feq").toInt();
     Control* control = FindControl(feq);
-    if (control && control->kind->alert_keys) {
-        for (int32_t alert : alert_keys_) {
-            if (alert == code) {
-                Raise(EventCode::AlertKey, feq, code);
-                return true;
-            }
-        }
+    if (control && control->kind->alert_keys && IsAlertKey(code)) {
+        Raise(EventCode::AlertKey, feq, code);
+        return true;
     }
     return false;
 }
