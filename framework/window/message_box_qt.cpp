@@ -165,8 +165,7 @@ int QtMessageBoxProvider::Show(const std::string& text, const std::string& title
         });
         box->open();
         // The box takes the keyboard at once: Enter gives its default button, Escape closes it.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) box->raise();
-        box->activateWindow();
+        ActivateTopLevel(*box);
     });
     if (!shown) return platform::ConsoleMessageBoxProvider().Show(text, title, style);
     std::unique_lock lock(answer->mutex);

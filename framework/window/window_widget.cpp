@@ -202,10 +202,14 @@ void WindowWidget::ShowWindow() {
     Activate();
 }
 
-void WindowWidget::Activate() {
+void ActivateTopLevel(QWidget& window) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        raise();  // no stacking offscreen
-    activateWindow();
+        window.raise();  // no stacking offscreen
+    window.activateWindow();
+}
+
+void WindowWidget::Activate() {
+    ActivateTopLevel(*this);
 }
 
 QMenuBar* WindowWidget::EnsureMenuBar() {

@@ -155,4 +155,7 @@ private:
     bool replaying_key_ = false;
 };
 
+// Brings a top-level widget (a window, a message box) to the front and makes it the active one.
+void ActivateTopLevel(QWidget& window);
+
 }  // namespace window
