@@ -9,8 +9,7 @@
 
 build_demo_targets() {
   bash scripts/install-deps.sh
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$(nproc)" --target "$@"
+  bash scripts/build.sh build --target "$@"
 }
 
 make_demo_home() {
