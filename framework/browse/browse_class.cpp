@@ -91,6 +91,11 @@ bool BROWSECLASS::From(const Row& row) {
     return file_->Next();
 }
 
+bool BROWSECLASS::Before(const Row& row) {
+    if (!file_->Reset(Active().key, row.position)) return false;
+    return file_->Previous();
+}
+
 void BROWSECLASS::ReadBounds() {
     first_ = last_ = Value{};
     if (current_ == 0) return;
@@ -107,8 +112,7 @@ void BROWSECLASS::FillForward(int32_t selected) {
         BOTTOM();
         return;
     }
-    if (static_cast<int32_t>(rows.size()) < size &&
-        file_->Reset(Active().key, rows.front().position) && file_->Previous()) {
+    if (static_cast<int32_t>(rows.size()) < size && Before(rows.front())) {
         // The table ended first: the rows before make the page full.
         std::vector<Row> before = Read(size - static_cast<int32_t>(rows.size()), false);
         std::reverse(before.begin(), before.end());
@@ -161,8 +165,7 @@ void BROWSECLASS::PAGEUP() {
     if (rows_.empty()) return;
     const int32_t size = PageSize();
     std::vector<Row> more;
-    if (file_->Reset(Active().key, rows_.front().position) && file_->Previous())
-        more = Read(size, false);
+    if (Before(rows_.front())) more = Read(size, false);
     std::reverse(more.begin(), more.end());
     if (static_cast<int32_t>(more.size()) == size) {
         rows_ = std::move(more);
@@ -194,7 +197,7 @@ void BROWSECLASS::UP() {
     if (rows_.empty()) return;
     if (selected_ > 0) {
         --selected_;
-    } else if (file_->Reset(Active().key, rows_.front().position) && file_->Previous()) {
+    } else if (Before(rows_.front())) {
         std::vector<Row> before = Read(1, false);
         if (!before.empty()) {
             if (static_cast<int32_t>(rows_.size()) >= PageSize()) rows_.pop_back();

@@ -103,6 +103,8 @@ private:
     std::vector<Row> Read(int32_t count, bool forward);
     // Sets the sequence at a row (the next read in either direction reads the one after it).
     bool From(const Row& row);
+    // Sets the sequence at a row for reading backward, the row itself read past.
+    bool Before(const Row& row);
     // Fills the page from rows read forward from the sequence set, completing it backward when
     // the table ends first.
     void FillForward(int32_t selected);
