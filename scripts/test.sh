@@ -21,4 +21,6 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   cd build-asan && ctest --output-on-failure -j'"$jobs"' --timeout 600'
 # The queue's concurrency tests once more under ThreadSanitizer.
 bash scripts/build.sh build-tsan -DSANITIZE=thread --target test_mail_library_entry test_mail_send_queue
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --timeout 300 -R '^(SharedState|SendQueue)[.]')
+# tests/tsan.supp names OpenSSL's own exit-time freeing of its locks, which a send worker still
+# starting its transfer when a test program ends can meet.
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../tests/tsan.supp" ctest --output-on-failure --timeout 300 -R '^(SharedState|SendQueue)[.]')
