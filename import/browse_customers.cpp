@@ -8,9 +8,9 @@
 #include "framework/browse/step_classes.h"
 #include "framework/browse/toolbar_class.h"
 #include "framework/browse/window_resizer.h"
-#include "framework/window/use_fields.h"
-#include "framework/window/window.h"
-#include "framework/window/window_manager.h"
+#include "framework/window/model/use_fields.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
 #include "import/procedures.h"
 #include "startup/program_startup.h"
 

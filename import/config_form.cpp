@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "framework/window/window.h"
-#include "framework/window/window_manager.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
 #include "import/customer_import.h"
 #include "import/import_variables.h"
 #include "import/procedures.h"

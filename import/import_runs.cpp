@@ -6,8 +6,8 @@
 
 #include "framework/report/process_class.h"
 #include "framework/report/report_manager.h"
-#include "framework/window/message_box_qt.h"
-#include "framework/window/window.h"
+#include "framework/window/qt/message_box_qt.h"
+#include "framework/window/thread/window.h"
 #include "import/customer_import.h"
 #include "import/import_variables.h"
 #include "import/procedures.h"

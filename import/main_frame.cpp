@@ -5,8 +5,8 @@
 // that window's thread. The frame owns no table.
 #include <cstdint>
 
-#include "framework/window/window.h"
-#include "framework/window/window_manager.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
 #include "import/procedures.h"
 #include "startup/program_startup.h"
 

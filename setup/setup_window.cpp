@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/window/message_box_qt.h"
-#include "framework/window/window.h"
-#include "framework/window/window_manager.h"
+#include "framework/window/qt/message_box_qt.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
 #include "mail/kestrom.h"
 #include "platform/message_box.h"
 #include "startup/program_startup.h"

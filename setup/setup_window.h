@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-#include "framework/window/window_definition.h"
+#include "framework/window/model/window_definition.h"
 
 // Program variables, bound to the window's controls (the last five are shown by none).
 extern char GSERVER[128];

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "framework/window/gui_thread.h"
-#include "framework/window/message_box_qt.h"
-#include "framework/window/thread_context.h"
-#include "framework/window/window_provider.h"
+#include "framework/window/qt/gui_thread.h"
+#include "framework/window/qt/message_box_qt.h"
+#include "framework/window/thread/thread_context.h"
+#include "framework/window/thread/window_provider.h"
 #include "platform/desktop.h"
 #include "platform/message_box.h"
 

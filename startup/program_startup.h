@@ -21,7 +21,7 @@
 #include "dictionary/dictionary.h"
 #include "framework/errors/error_class.h"
 #include "framework/ini/ini_class.h"
-#include "framework/window/window_manager.h"
+#include "framework/window/thread/window_manager.h"
 
 // Program-wide globals shared by all threads (not locked).
 extern framework::INICLASS INIMGR;

@@ -23,8 +23,8 @@
 #include "bench/support/customer_table.h"
 #include "bench/support/sqlite_tool.h"
 #include "dictionary/dictionary.h"
-#include "framework/window/automation.h"
-#include "framework/window/events.h"
+#include "framework/automation/automation.h"
+#include "framework/window/model/events.h"
 #include "import/procedures.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/window/list_format.h"
-#include "framework/window/picture.h"
+#include "framework/window/model/list_format.h"
+#include "framework/window/model/picture.h"
 
 namespace framework {
 

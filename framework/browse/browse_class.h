@@ -32,8 +32,8 @@
 
 #include "framework/browse/step_classes.h"
 #include "framework/files/relation_manager.h"
-#include "framework/window/picture.h"
-#include "framework/window/window_manager.h"
+#include "framework/window/model/picture.h"
+#include "framework/window/thread/window_manager.h"
 #include "tables/file.h"
 
 namespace framework {

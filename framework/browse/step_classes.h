@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "framework/window/use_binding.h"
+#include "framework/window/model/use_binding.h"
 
 namespace framework {
 

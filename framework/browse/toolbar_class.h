@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "framework/browse/browse_class.h"
-#include "framework/window/window_manager.h"
+#include "framework/window/thread/window_manager.h"
 
 namespace framework {
 

@@ -3,7 +3,7 @@
 // its page again when the window's size changes (Sized), so the page fills the list.
 #pragma once
 
-#include "framework/window/window_manager.h"
+#include "framework/window/thread/window_manager.h"
 
 namespace framework {
 

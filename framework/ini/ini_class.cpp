@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "framework/ini/profile_file.h"
-#include "framework/window/window.h"
+#include "framework/window/thread/window.h"
 #include "platform/paths.h"
 
 namespace framework {

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "framework/report/process_class.h"
-#include "framework/window/window_manager.h"
+#include "framework/window/thread/window_manager.h"
 
 namespace framework {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "framework/window/automation.h"
-#include "framework/window/gui_thread.h"
+#include "framework/automation/automation.h"
+#include "framework/window/qt/gui_thread.h"
 #include "setup/setup_window.h"
 #include "startup/program_startup.h"
 

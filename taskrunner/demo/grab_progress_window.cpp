@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/window/automation.h"
+#include "framework/automation/automation.h"
 #include "startup/program_startup.h"
 #include "tables/transaction.h"
 #include "taskrunner/task_run.h"

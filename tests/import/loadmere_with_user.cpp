@@ -28,8 +28,8 @@
 #include <string>
 #include <thread>
 
-#include "framework/window/automation.h"
-#include "framework/window/events.h"
+#include "framework/automation/automation.h"
+#include "framework/window/model/events.h"
 #include "import/procedures.h"
 #include "platform/message_box.h"
 #include "startup/program_startup.h"

@@ -38,9 +38,9 @@
 #include <thread>
 #include <vector>
 
-#include "framework/window/automation.h"
-#include "framework/window/dialog_units.h"
-#include "framework/window/gui_thread.h"
+#include "framework/automation/automation.h"
+#include "framework/window/model/dialog_units.h"
+#include "framework/window/qt/gui_thread.h"
 #include "mail/kestrom.h"
 #include "platform/message_box.h"
 #include "setup/setup_window.h"

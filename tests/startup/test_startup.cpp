@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "framework/window/thread_context.h"
+#include "framework/window/thread/thread_context.h"
 #include "platform/desktop.h"
 #include "startup/program_startup.h"
 #include "tests/framework/window/gui_test_support.h"

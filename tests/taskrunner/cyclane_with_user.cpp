@@ -25,7 +25,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/window/automation.h"
+#include "framework/automation/automation.h"
 #include "platform/message_box.h"
 #include "taskrunner/task_run.h"
 #include "tests/support/child_process.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "framework/window/dialog_units.h"
+#include "framework/window/model/dialog_units.h"
 #include "tests/taskrunner/cyclane_fixture.h"
 
 namespace cyclane_test {

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "framework/automation/automation.h"
 #include "framework/ini/ini_class.h"
 #include "framework/ini/profile_file.h"
-#include "framework/window/automation.h"
-#include "framework/window/window.h"
+#include "framework/window/thread/window.h"
 #include "tests/framework/window/gui_test_support.h"
 
 namespace {

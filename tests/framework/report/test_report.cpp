@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/dictionary.h"
+#include "framework/automation/automation.h"
 #include "framework/report/report_manager.h"
-#include "framework/window/automation.h"
-#include "framework/window/message_box_qt.h"
-#include "framework/window/window.h"
+#include "framework/window/qt/message_box_qt.h"
+#include "framework/window/thread/window.h"
 #include "tests/framework/window/gui_test_support.h"
 #include "tests/support/tables_scratch.h"
 

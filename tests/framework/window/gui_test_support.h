@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/window/gui_thread.h"
+#include "framework/window/qt/gui_thread.h"
 #include "tests/support/temp_home.h"
 
 // The font library keeps caches it never frees; the leak checker of sanitizer builds would

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "framework/window/automation.h"
-#include "framework/window/gui_thread.h"
-#include "framework/window/window.h"
-#include "framework/window/window_manager.h"
+#include "framework/automation/automation.h"
+#include "framework/window/qt/gui_thread.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
 #include "tests/framework/window/gui_test_support.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <atomic>
 
-#include "framework/window/automation.h"
-#include "framework/window/thread_context.h"
-#include "framework/window/window.h"
-#include "framework/window/window_manager.h"
+#include "framework/automation/automation.h"
+#include "framework/window/thread/thread_context.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
 #include "tests/framework/window/gui_test_support.h"
 
 namespace {

@@ -3,19 +3,19 @@
 // gets a row here (EveryKindHasARow fails until it has one).
 //
 // The procedures' side of the window layer is included first and must bring no Qt with it.
-#include "framework/window/automation.h"
-#include "framework/window/events.h"
-#include "framework/window/gui_thread.h"
-#include "framework/window/message_box_qt.h"
-#include "framework/window/thread_context.h"
-#include "framework/window/use_binding.h"
-#include "framework/window/use_fields.h"
-#include "framework/window/window.h"
-#include "framework/window/window_definition.h"
-#include "framework/window/window_gui.h"
-#include "framework/window/window_manager.h"
-#include "framework/window/window_placement.h"
-#include "framework/window/window_provider.h"
+#include "framework/automation/automation.h"
+#include "framework/window/model/events.h"
+#include "framework/window/model/use_binding.h"
+#include "framework/window/model/use_fields.h"
+#include "framework/window/model/window_definition.h"
+#include "framework/window/model/window_placement.h"
+#include "framework/window/qt/gui_thread.h"
+#include "framework/window/qt/message_box_qt.h"
+#include "framework/window/thread/thread_context.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_gui.h"
+#include "framework/window/thread/window_manager.h"
+#include "framework/window/thread/window_provider.h"
 #if defined(QT_VERSION) || defined(QT_CORE_LIB)
 #error "a header of the window layer that procedures include brings Qt with it"
 #endif

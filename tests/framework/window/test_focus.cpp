@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "framework/window/automation.h"
-#include "framework/window/message_box_qt.h"
-#include "framework/window/window.h"
-#include "framework/window/window_manager.h"
+#include "framework/automation/automation.h"
+#include "framework/window/qt/message_box_qt.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
 #include "platform/message_box.h"
 #include "tests/framework/window/gui_test_support.h"
 

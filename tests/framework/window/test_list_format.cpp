@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/window/list_format.h"
+#include "framework/window/model/list_format.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/window/picture.h"
+#include "framework/window/model/picture.h"
 
 using window::FormatValue;
 using window::ParseInput;

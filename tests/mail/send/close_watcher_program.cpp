@@ -24,12 +24,12 @@
 #include <string>
 #include <thread>
 
+#include "framework/automation/automation.h"
 #include "framework/errors/levels.h"
-#include "framework/window/automation.h"
-#include "framework/window/gui_thread.h"
-#include "framework/window/window.h"
-#include "framework/window/window_manager.h"
-#include "framework/window/window_provider.h"
+#include "framework/window/qt/gui_thread.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
+#include "framework/window/thread/window_provider.h"
 #include "mail/kestrom.h"
 #include "platform/thread.h"
 

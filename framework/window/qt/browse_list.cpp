@@ -1,4 +1,4 @@
-#include "framework/window/browse_list.h"
+#include "framework/window/qt/browse_list.h"
 
 #include <QHeaderView>
 #include <QResizeEvent>
@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "framework/window/ansi_text.h"
-#include "framework/window/list_format.h"
-#include "framework/window/window_widget.h"
+#include "framework/window/model/list_format.h"
+#include "framework/window/qt/ansi_text.h"
+#include "framework/window/qt/window_widget.h"
 
 namespace window {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "framework/window/picture.h"
+#include "framework/window/model/picture.h"
 
 namespace window {
 

@@ -1,12 +1,12 @@
-#include "framework/window/window_provider.h"
+#include "framework/window/thread/window_provider.h"
 
 #include <chrono>
 #include <cstdint>
 #include <thread>
 
-#include "framework/window/thread_context.h"
-#include "framework/window/window.h"
-#include "framework/window/window_gui.h"
+#include "framework/window/thread/thread_context.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_gui.h"
 #include "platform/window_provider.h"
 
 namespace window {

@@ -1,4 +1,4 @@
-#include "framework/window/use_binding.h"
+#include "framework/window/model/use_binding.h"
 
 #include <cmath>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <span>
 
-#include "framework/window/use_binding.h"
+#include "framework/window/model/use_binding.h"
 
 namespace window {
 

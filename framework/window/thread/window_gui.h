@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "framework/window/picture.h"
-#include "framework/window/window_definition.h"
-#include "framework/window/window_placement.h"
+#include "framework/window/model/picture.h"
+#include "framework/window/model/window_definition.h"
+#include "framework/window/model/window_placement.h"
 
 namespace window::gui {
 

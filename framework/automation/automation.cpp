@@ -1,4 +1,4 @@
-#include "framework/window/automation.h"
+#include "framework/automation/automation.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -17,13 +17,13 @@
 #include <chrono>
 #include <thread>
 
-#include "framework/window/ansi_text.h"
-#include "framework/window/browse_list.h"
-#include "framework/window/events.h"
-#include "framework/window/gui_thread.h"
-#include "framework/window/message_box_qt.h"
-#include "framework/window/thread_context.h"
-#include "framework/window/window_widget.h"
+#include "framework/window/model/events.h"
+#include "framework/window/qt/ansi_text.h"
+#include "framework/window/qt/browse_list.h"
+#include "framework/window/qt/gui_thread.h"
+#include "framework/window/qt/message_box_qt.h"
+#include "framework/window/qt/window_widget.h"
+#include "framework/window/thread/thread_context.h"
 
 namespace window::automation {
 

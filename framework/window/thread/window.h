@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/window/events.h"
-#include "framework/window/use_binding.h"
-#include "framework/window/window_definition.h"
-#include "framework/window/window_placement.h"
+#include "framework/window/model/events.h"
+#include "framework/window/model/use_binding.h"
+#include "framework/window/model/window_definition.h"
+#include "framework/window/model/window_placement.h"
 
 namespace window {
 

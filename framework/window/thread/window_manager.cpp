@@ -1,11 +1,11 @@
-#include "framework/window/window_manager.h"
+#include "framework/window/thread/window_manager.h"
 
 #include <chrono>
 #include <optional>
 
-#include "framework/window/gui_thread.h"
-#include "framework/window/thread_context.h"
-#include "framework/window/window_gui.h"
+#include "framework/window/qt/gui_thread.h"
+#include "framework/window/thread/thread_context.h"
+#include "framework/window/thread/window_gui.h"
 
 namespace framework {
 

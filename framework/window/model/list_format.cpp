@@ -1,4 +1,4 @@
-#include "framework/window/list_format.h"
+#include "framework/window/model/list_format.h"
 
 namespace window {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "framework/window/picture.h"
+#include "framework/window/model/picture.h"
 
 namespace window {
 

@@ -1,4 +1,4 @@
-#include "framework/window/control_kinds.h"
+#include "framework/window/qt/control_kinds.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,11 +26,11 @@
 #include <utility>
 #include <vector>
 
-#include "framework/window/ansi_text.h"
-#include "framework/window/browse_list.h"
-#include "framework/window/icons.h"
-#include "framework/window/list_format.h"
-#include "framework/window/window_widget.h"
+#include "framework/window/model/list_format.h"
+#include "framework/window/qt/ansi_text.h"
+#include "framework/window/qt/browse_list.h"
+#include "framework/window/qt/icons.h"
+#include "framework/window/qt/window_widget.h"
 
 namespace window {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/window/message_box_qt.h"
+#include "framework/window/qt/message_box_qt.h"
 
 namespace window::automation {
 

@@ -1,4 +1,4 @@
-#include "framework/window/window_widget.h"
+#include "framework/window/qt/window_widget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,11 +15,11 @@
 
 #include <algorithm>
 
-#include "framework/window/ansi_text.h"
-#include "framework/window/browse_list.h"
-#include "framework/window/control_kinds.h"
-#include "framework/window/icons.h"
-#include "framework/window/thread_context.h"
+#include "framework/window/qt/ansi_text.h"
+#include "framework/window/qt/browse_list.h"
+#include "framework/window/qt/control_kinds.h"
+#include "framework/window/qt/icons.h"
+#include "framework/window/thread/thread_context.h"
 
 namespace window {
 

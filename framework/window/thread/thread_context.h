@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "framework/window/events.h"
+#include "framework/window/model/events.h"
 
 namespace window {
 

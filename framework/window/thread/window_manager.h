@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "framework/errors/levels.h"
-#include "framework/window/events.h"
-#include "framework/window/window.h"
+#include "framework/window/model/events.h"
+#include "framework/window/thread/window.h"
 
 namespace framework {
 

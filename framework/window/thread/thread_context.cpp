@@ -1,4 +1,4 @@
-#include "framework/window/thread_context.h"
+#include "framework/window/thread/thread_context.h"
 
 #include <algorithm>
 #include <atomic>

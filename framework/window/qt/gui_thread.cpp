@@ -1,4 +1,4 @@
-#include "framework/window/gui_thread.h"
+#include "framework/window/qt/gui_thread.h"
 
 #include <QApplication>
 #include <QObject>
@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "framework/window/message_box_qt.h"
-#include "framework/window/thread_context.h"
-#include "framework/window/window_widget.h"
+#include "framework/window/qt/message_box_qt.h"
+#include "framework/window/qt/window_widget.h"
+#include "framework/window/thread/thread_context.h"
 #include "platform/thread.h"
 
 namespace window {

@@ -3,7 +3,7 @@
 // Dates cross as day numbers (window::DateSerial), packed decimals as their value, memos as text.
 #pragma once
 
-#include "framework/window/use_binding.h"
+#include "framework/window/model/use_binding.h"
 #include "tables/field_types.h"
 
 namespace window {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/window/picture.h"
-#include "framework/window/window_definition.h"
+#include "framework/window/model/picture.h"
+#include "framework/window/model/window_definition.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "framework/window/picture.h"
+#include "framework/window/model/picture.h"
 
 #include <algorithm>
 #include <cctype>

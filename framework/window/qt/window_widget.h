@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "framework/window/dialog_units.h"
-#include "framework/window/events.h"
-#include "framework/window/picture.h"
-#include "framework/window/window_definition.h"
-#include "framework/window/window_placement.h"
+#include "framework/window/model/dialog_units.h"
+#include "framework/window/model/events.h"
+#include "framework/window/model/picture.h"
+#include "framework/window/model/window_definition.h"
+#include "framework/window/model/window_placement.h"
 
 class QAction;
 class QButtonGroup;

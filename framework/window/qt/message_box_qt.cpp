@@ -1,4 +1,4 @@
-#include "framework/window/message_box_qt.h"
+#include "framework/window/qt/message_box_qt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,11 +13,11 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/window/ansi_text.h"
-#include "framework/window/gui_thread.h"
-#include "framework/window/thread_context.h"
-#include "framework/window/window.h"
-#include "framework/window/window_widget.h"
+#include "framework/window/qt/ansi_text.h"
+#include "framework/window/qt/gui_thread.h"
+#include "framework/window/qt/window_widget.h"
+#include "framework/window/thread/thread_context.h"
+#include "framework/window/thread/window.h"
 
 namespace window {
 

@@ -1,9 +1,9 @@
-#include "framework/window/icons.h"
+#include "framework/window/qt/icons.h"
 
 #include <QDir>
 #include <QHash>
 
-#include "framework/window/window_definition.h"
+#include "framework/window/model/window_definition.h"
 
 // The images are compiled into the library's own archive; naming their start-up function keeps
 // the linker from leaving them out.

@@ -1,9 +1,9 @@
-#include "framework/window/window.h"
+#include "framework/window/thread/window.h"
 
 #include <cstring>
 
-#include "framework/window/thread_context.h"
-#include "framework/window/window_gui.h"
+#include "framework/window/thread/thread_context.h"
+#include "framework/window/thread/window_gui.h"
 
 namespace window {
 

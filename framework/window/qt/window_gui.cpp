@@ -1,9 +1,9 @@
-#include "framework/window/window_gui.h"
+#include "framework/window/thread/window_gui.h"
 
 #include <QApplication>
 
-#include "framework/window/gui_thread.h"
-#include "framework/window/window_widget.h"
+#include "framework/window/qt/gui_thread.h"
+#include "framework/window/qt/window_widget.h"
 
 namespace window::gui {
 
