@@ -4,7 +4,6 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -383,18 +382,6 @@ bool DoubleClickListRow(int32_t window, const std::string& label, int32_t row) {
         QTreeWidgetItem* item = list->topLevelItem(row - 1);
         list->setCurrentItem(item);
         emit list->itemDoubleClicked(item, 0);
-        return true;
-    });
-}
-
-bool ChooseDropItem(int32_t window, const std::string& label, const std::string& shown) {
-    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
-        auto* combo = qobject_cast<QComboBox*>(control.widget);
-        if (!combo || !combo->isEnabled()) return false;
-        const int index = combo->findText(FromAnsi(shown));
-        if (index < 0) return false;
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
         return true;
     });
 }

@@ -95,7 +95,6 @@ int32_t ListThumb(int32_t window, const std::string& label);
 bool DragListThumb(int32_t window, const std::string& label, int32_t percent);
 // Double-clicks the list's row (from 1).
 bool DoubleClickListRow(int32_t window, const std::string& label, int32_t row);
-bool ChooseDropItem(int32_t window, const std::string& label, const std::string& shown);
 // Sends a key to a control: a key code of window/events.h (KEY_ENTER, KEY_ESC, KEY_DELETE ...).
 bool SendKey(int32_t window, const std::string& label, int32_t key);
 // Highlights a menu item (the pointer on it in its open menu) or puts the pointer on a control:

@@ -44,21 +44,6 @@ UseBinding UseReal(double& value) {
     return UseBinding(UseBinding::Kind::Real, &value, sizeof value);
 }
 
-bool UseBinding::IsNumber() const {
-    switch (kind_) {
-    case Kind::Int32:
-    case Kind::UInt32:
-    case Kind::Int16:
-    case Kind::UInt8:
-    case Kind::Real:
-        return true;
-    case Kind::Custom:
-        return get_ && get_().is_number;
-    default:
-        return false;
-    }
-}
-
 Value UseBinding::Get() const {
     switch (kind_) {
     case Kind::None:

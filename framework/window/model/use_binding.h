@@ -29,7 +29,6 @@ public:
 
     bool Bound() const { return kind_ != Kind::None; }
     Kind kind() const { return kind_; }
-    bool IsNumber() const;
     // The variable's current value; text variables give their text with the trailing zero or
     // blanks removed only for CSTRING (a STRING keeps its blanks; pictures drop them).
     Value Get() const;

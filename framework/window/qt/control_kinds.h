@@ -9,9 +9,11 @@
 // Adding a kind:
 //   1. add it to ControlKind in window_definition.h (kControlKindCount stays at the last kind;
 //      the table follows the enum's order, static_asserts check both);
-//   2. write its functions in control_kinds.cpp (a Build function at least; reuse the shared ones
-//      there: FormatWithPicture, ParseWithPicture, PlainText ...) and add its row to kKinds, in
-//      the enum's order. An operation left null takes the default written beside it below;
+//   2. write its functions in the file of its family under kinds/ (kinds/kinds.h lists them; a
+//      Build function at least; reuse the shared ones of kind_support.cpp: FormatWithPicture,
+//      ParseWithPicture, PlainText ...), declare them in kinds/kinds.h and add its row to kKinds
+//      in control_kinds.cpp, in the enum's order. An operation left null takes the default
+//      written beside it below;
 //   3. add a row for it to the table in tests/framework/window/test_control_kinds.cpp (a test
 //      fails while a kind has none): it builds the kind from a definition, shows a value, reads
 //      it back, writes it as a user would and checks the variable.
@@ -93,5 +95,8 @@ const ControlKindEntry& EntryOf(ControlKind kind);
 void SetListRows(WindowControl& list, const std::vector<std::vector<std::string>>& rows,
                  int32_t selected);
 int32_t ListSelection(const WindowControl& list);
+// The list's scroll thumb at 0-100 (-1: hidden); how many whole rows fit on its page.
+void SetListThumb(WindowControl& list, int32_t percent);
+int32_t ListPageRows(const WindowControl& list);
 
 }  // namespace window

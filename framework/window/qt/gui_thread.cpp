@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -17,8 +18,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "framework/window/qt/message_box_qt.h"
 #include "framework/window/qt/window_widget.h"
 #include "framework/window/thread/thread_context.h"
 #include "platform/thread.h"
@@ -39,6 +40,12 @@ bool g_running = false;
 std::set<std::shared_ptr<PendingCall>> g_pending;
 std::thread::id g_gui_thread;
 QObject* g_dispatcher = nullptr;
+std::vector<void (*)()> g_stop_hooks;  // under g_mutex
+
+std::vector<void (*)()> StopHooks() {
+    std::lock_guard lock(g_mutex);
+    return g_stop_hooks;
+}
 
 void Finish(const std::shared_ptr<PendingCall>& call, bool ran) {
     {
@@ -48,6 +55,16 @@ void Finish(const std::shared_ptr<PendingCall>& call, bool ran) {
     }
     call->changed.notify_all();
 }
+
+}  // namespace
+
+void AtGuiStop(void (*fn)()) {
+    std::lock_guard lock(g_mutex);
+    if (std::find(g_stop_hooks.begin(), g_stop_hooks.end(), fn) == g_stop_hooks.end())
+        g_stop_hooks.push_back(fn);
+}
+
+namespace {
 
 // Ends the GUI's readiness for calls: every call still waiting is released unrun.
 void StopCalls() {
@@ -216,7 +233,7 @@ void RunGui(const std::function<void()>& body, size_t stack_size) {
     StopCalls();
     program.Wait();
     // Whatever a thread left open goes with the loop.
-    CloseAllBoxes();
+    for (void (*fn)() : StopHooks()) fn();
     WindowWidget::DestroyAll();
 }
 

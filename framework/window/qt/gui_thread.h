@@ -27,6 +27,10 @@ bool GuiCall(const std::function<void()>& fn);
 
 // Queues `fn` for the GUI thread without waiting. False when the GUI is not running.
 bool GuiPost(std::function<void()> fn);
+// Has `fn` run on the GUI thread each time the GUI loop has stopped, once no call reaches it any
+// more and before the windows still open are deleted: how a part of the GUI side (the message
+// boxes) closes what it keeps open. Registering the same function again does nothing.
+void AtGuiStop(void (*fn)());
 
 // The program's own name ("Cyclane"): the application's name on the desktop (window class, task
 // bar, accessibility bus). Call before EnsureGuiApplication; later calls rename the application.

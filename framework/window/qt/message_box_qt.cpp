@@ -17,7 +17,6 @@
 #include "framework/window/qt/gui_thread.h"
 #include "framework/window/qt/window_widget.h"
 #include "framework/window/thread/thread_context.h"
-#include "framework/window/thread/window.h"
 
 namespace window {
 
@@ -130,13 +129,15 @@ int QtMessageBoxProvider::Show(const std::string& text, const std::string& title
     // The GUI thread never waits; without a running GUI nobody could answer.
     if (IsGuiThread() || !GuiRunning())
         return platform::ConsoleMessageBoxProvider().Show(text, title, style);
+    // Boxes still open when the GUI loop stops are answered with their default button.
+    AtGuiStop(CloseAllBoxes);
     auto answer = std::make_shared<Answer>();
     const int32_t thread = CurrentThread();
-    Window* top = TopThreadWindow();
+    const int32_t top = TopThreadWindowId();
     const int32_t parent_id =
-        (style & (platform::MB_TASKMODAL | platform::MB_SYSTEMMODAL)) == 0 && top ? top->Id() : 0;
+        (style & (platform::MB_TASKMODAL | platform::MB_SYSTEMMODAL)) == 0 ? top : 0;
     // The window the keyboard goes back to once the box is answered.
-    const int32_t return_to = top ? top->Id() : 0;
+    const int32_t return_to = top;
     const bool shown = GuiCall([&] {
         QWidget* parent = parent_id ? WindowWidget::Find(parent_id) : nullptr;
         auto* box = new QMessageBox(IconOf(style), FromAnsi(title), FromAnsi(text),

@@ -16,7 +16,6 @@
 #include <algorithm>
 
 #include "framework/window/qt/ansi_text.h"
-#include "framework/window/qt/browse_list.h"
 #include "framework/window/qt/control_kinds.h"
 #include "framework/window/qt/icons.h"
 #include "framework/window/thread/thread_context.h"
@@ -452,14 +451,13 @@ void WindowWidget::SetListRows(int32_t feq, const std::vector<std::vector<std::s
 
 void WindowWidget::SetListThumb(int32_t feq, int32_t percent) {
     Control* control = FindControl(feq);
-    if (control && control->def->kind == ControlKind::List)
-        static_cast<BrowseList*>(control->widget)->SetThumb(percent);
+    if (control && control->def->kind == ControlKind::List) window::SetListThumb(*control, percent);
 }
 
 int32_t WindowWidget::ListPageRows(int32_t feq) const {
     auto it = controls_.find(feq);
     if (it == controls_.end() || it->second.def->kind != ControlKind::List) return 0;
-    return static_cast<BrowseList*>(it->second.widget)->PageRows();
+    return window::ListPageRows(it->second);
 }
 
 bool WindowWidget::IsAlertKey(int32_t key) const {

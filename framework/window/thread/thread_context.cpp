@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/window/thread/window.h"
 #include "platform/thread.h"
 
 namespace window {
@@ -155,6 +156,11 @@ void PopThreadWindow(Window* window) {
 Window* TopThreadWindow() {
     if (!t_current || t_current->windows.empty()) return nullptr;
     return t_current->windows.back();
+}
+
+int32_t TopThreadWindowId() {
+    const Window* top = TopThreadWindow();
+    return top ? top->Id() : 0;
 }
 
 void SetThreadEnvironment(ThreadEnvironment environment) {

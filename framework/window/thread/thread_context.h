@@ -42,6 +42,9 @@ bool ThreadIdle(int32_t thread);
 void PushThreadWindow(Window* window);
 void PopThreadWindow(Window* window);
 Window* TopThreadWindow();
+// The id of that window; 0 when the thread has none open (for the GUI side, which knows windows
+// by their ids only).
+int32_t TopThreadWindowId();
 
 // The program's per-thread environment: runs `body` inside whatever per-thread state the program
 // builds for a new thread (its table dictionary). Default: runs the body as it is.

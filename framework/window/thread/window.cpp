@@ -1,7 +1,5 @@
 #include "framework/window/thread/window.h"
 
-#include <cstring>
-
 #include "framework/window/thread/thread_context.h"
 #include "framework/window/thread/window_gui.h"
 
@@ -18,13 +16,6 @@ const ControlDef* Window::Control(int32_t feq) const {
         if (control.feq == feq) return &control;
     }
     return nullptr;
-}
-
-int32_t Window::FeqOf(const char* label) const {
-    for (const ControlDef& control : def_.controls) {
-        if (std::strcmp(control.label, label) == 0) return control.feq;
-    }
-    return 0;
 }
 
 void Window::SetUse(int32_t feq, UseBinding binding) {

@@ -30,7 +30,6 @@ public:
 
     const WindowDef& Definition() const { return def_; }
     const ControlDef* Control(int32_t feq) const;
-    int32_t FeqOf(const char* label) const;  // 0 when no control has that label
 
     // Binds a control to a variable at run time (a procedure's locals); wins over the definition.
     void SetUse(int32_t feq, UseBinding binding);

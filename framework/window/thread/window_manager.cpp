@@ -3,7 +3,6 @@
 #include <chrono>
 #include <optional>
 
-#include "framework/window/qt/gui_thread.h"
 #include "framework/window/thread/thread_context.h"
 #include "framework/window/thread/window_gui.h"
 

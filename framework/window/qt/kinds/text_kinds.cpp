@@ -1,0 +1,209 @@
+// Prompts, strings, entries, text boxes and spin boxes: the kinds that show and take text.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextDocument>
+
+#include <cmath>
+
+#include "framework/window/qt/ansi_text.h"
+#include "framework/window/qt/kinds/kind_support.h"
+#include "framework/window/qt/window_widget.h"
+
+namespace window::kinds {
+
+namespace {
+
+// Raises Accepted when a text box that was changed loses the focus.
+class AcceptOnLeave : public QObject {
+public:
+    AcceptOnLeave(WindowWidget& window, int32_t feq, QPlainTextEdit* text)
+        : QObject(text), window_(window), feq_(feq), text_(text) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && text_->document()->isModified()) {
+            text_->document()->setModified(false);
+            window_.Raise(EventCode::Accepted, feq_);
+        }
+        return false;
+    }
+
+private:
+    WindowWidget& window_;
+    int32_t feq_;
+    QPlainTextEdit* text_;
+};
+
+// A spin box whose text follows the control's picture ("N3b": 0 shows blank).
+class PictureSpinBox : public QSpinBox {
+public:
+    PictureSpinBox(const Picture& picture, QWidget* parent) : QSpinBox(parent), picture_(picture) {
+        const int digits = picture.kind == PictureKind::Number ? std::min(picture.width, 9) : 9;
+        const int top = static_cast<int>(std::pow(10, digits)) - 1;
+        setRange(picture.minus ? -top : 0, top);
+    }
+
+protected:
+    QString textFromValue(int value) const override {
+        return FromAnsi(FormatValue(picture_, Value::Number(value)));
+    }
+    int valueFromText(const QString& text) const override {
+        auto value = ParseInput(picture_, ToAnsi(text));
+        return value ? static_cast<int>(value->AsNumber()) : 0;
+    }
+    QValidator::State validate(QString& text, int&) const override {
+        if (text.trimmed().isEmpty()) return QValidator::Acceptable;
+        return ParseInput(picture_, ToAnsi(text)) ? QValidator::Acceptable
+                                                  : QValidator::Intermediate;
+    }
+
+private:
+    Picture picture_;
+};
+
+}  // namespace
+
+// ---- Prompt, String ---------------------------------------------------------------------------
+
+// A prompt given a width and height wraps its words inside that box, from its top line; one
+// without takes the size of its text.
+void BuildPrompt(WindowWidget&, WindowControl& control, QWidget* host) {
+    auto* label = new QLabel(LabelText(control.def->text), host);
+    if (control.def->w != kDefault && control.def->h != kDefault) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    control.widget = label;
+}
+void PromptNames(WindowControl& control, QWidget* next) {
+    As<QLabel>(control)->setBuddy(next);
+}
+
+void BuildString(WindowWidget&, WindowControl& control, QWidget* host) {
+    const ControlDef& def = *control.def;
+    auto* label = new QLabel(LabelText(def.text), host);
+    if (def.flags & CENTER)
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    else if ((def.flags & RIGHT) || PictureOf(def).kind == PictureKind::Number)
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    control.widget = label;
+}
+void PutString(WindowWidget&, WindowControl& control, const std::string& text) {
+    As<QLabel>(control)->setText(FromAnsi(text));
+}
+
+// ---- Entry ------------------------------------------------------------------------------------
+
+void BuildEntry(WindowWidget& window, WindowControl& control, QWidget* host) {
+    const ControlDef& def = *control.def;
+    const Picture picture = PictureOf(def);
+    auto* edit = new QLineEdit(host);
+    if (int max = MaxInputLength(picture); max > 0) edit->setMaxLength(max);
+    if (def.flags & PASSWORD) edit->setEchoMode(QLineEdit::Password);
+    if (picture.kind == PictureKind::Number) edit->setAlignment(Qt::AlignRight);
+    const int32_t feq = def.feq;
+    QObject::connect(edit, &QLineEdit::editingFinished, &window, [&window, feq, edit] {
+        if (window.Programmatic() || !edit->isModified()) return;
+        edit->setModified(false);
+        window.Raise(EventCode::Accepted, feq);
+    });
+    control.widget = edit;
+}
+void PutEntry(WindowWidget&, WindowControl& control, const std::string& text) {
+    auto* edit = As<QLineEdit>(control);
+    edit->setText(FromAnsi(text));
+    edit->setModified(false);
+}
+std::string ReadEntry(WindowWidget&, WindowControl& control) {
+    return ToAnsi(As<QLineEdit>(control)->text());
+}
+void EntryReadOnly(WindowControl& control, bool read_only) {
+    As<QLineEdit>(control)->setReadOnly(read_only);
+}
+bool EnterEntry(WindowWidget&, WindowControl& control, const std::string& text) {
+    auto* edit = As<QLineEdit>(control);
+    if (edit->isReadOnly()) return false;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(FromAnsi(text));  // as typed: the entry is marked modified
+    emit edit->editingFinished();
+    return true;
+}
+
+// ---- Text -------------------------------------------------------------------------------------
+
+void BuildText(WindowWidget& window, WindowControl& control, QWidget* host) {
+    auto* text = new QPlainTextEdit(host);
+    text->installEventFilter(new AcceptOnLeave(window, control.def->feq, text));
+    control.widget = text;
+}
+void PutText(WindowWidget&, WindowControl& control, const std::string& text) {
+    auto* edit = As<QPlainTextEdit>(control);
+    edit->setPlainText(FromAnsi(text));
+    edit->document()->setModified(false);
+}
+std::string ReadText(WindowWidget&, WindowControl& control) {
+    return ToAnsi(As<QPlainTextEdit>(control)->toPlainText());
+}
+void TextReadOnly(WindowControl& control, bool read_only) {
+    As<QPlainTextEdit>(control)->setReadOnly(read_only);
+}
+bool EnterText(WindowWidget&, WindowControl& control, const std::string& text) {
+    auto* box = As<QPlainTextEdit>(control);
+    if (box->isReadOnly()) return false;
+    box->setFocus();
+    box->setPlainText(FromAnsi(text));
+    box->document()->setModified(true);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(box, &out);
+    return true;
+}
+
+// ---- Spin -------------------------------------------------------------------------------------
+
+void BuildSpin(WindowWidget& window, WindowControl& control, QWidget* host) {
+    auto* spin = new PictureSpinBox(PictureOf(*control.def), host);
+    const int32_t feq = control.def->feq;
+    QObject::connect(spin, &QSpinBox::editingFinished, &window, [&window, feq, spin] {
+        WindowControl* self = window.FindControl(feq);
+        if (window.Programmatic() || !self) return;
+        const std::string now = ToAnsi(spin->text());
+        if (now == self->shown) return;
+        self->shown = now;
+        window.Raise(EventCode::Accepted, feq);
+    });
+    control.widget = spin;
+}
+std::string FormatSpin(const ControlDef&, const Value& value) {
+    return value.AsText();
+}
+void PutSpin(WindowWidget&, WindowControl& control, const std::string& text) {
+    auto* spin = As<QSpinBox>(control);
+    spin->setValue(AsInt(text));
+    control.shown = ToAnsi(spin->text());
+}
+std::string ReadSpin(WindowWidget&, WindowControl& control) {
+    return std::to_string(As<QSpinBox>(control)->value());
+}
+// What the box shows: its value through the picture ("b": 0 is an empty box).
+std::string SpinText(WindowWidget&, WindowControl& control) {
+    return ToAnsi(As<QSpinBox>(control)->text());
+}
+void SpinReadOnly(WindowControl& control, bool read_only) {
+    As<QSpinBox>(control)->setReadOnly(read_only);
+}
+bool EnterSpin(WindowWidget&, WindowControl& control, const std::string& text) {
+    auto* spin = As<QSpinBox>(control);
+    if (spin->isReadOnly()) return false;
+    spin->setFocus();
+    if (auto* line = spin->findChild<QLineEdit*>()) line->setText(FromAnsi(text));
+    spin->interpretText();
+    emit spin->editingFinished();
+    return true;
+}
+
+}  // namespace window::kinds
