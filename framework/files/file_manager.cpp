@@ -122,28 +122,6 @@ int FILEMANAGER::OPEN() {
     return Level::Benign;
 }
 
-int FILEMANAGER::TRYOPEN() {
-    USEFILE(USE_OPEN);
-    if (opened_ > 0) {
-        ++opened_;
-        return Level::Benign;
-    }
-    bool ok = FILE->Open(OPENMODE);
-    if (!ok && tables::ErrorCode() == tables::FileNotFoundErr && CREATE) {
-        FILE->Create();
-        ok = FILE->Open(OPENMODE);
-    }
-    if (!ok && tables::ErrorCode() == tables::AccessDeniedErr) {
-        FILE->Send("Recover=" + std::to_string(LOCKRECOVER));
-        ok = FILE->Open(OPENMODE);
-    }
-    if (!ok) return Level::Notify;
-    ++opened_;
-    SendLockRecover();
-    BINDFIELDS();
-    return Level::Benign;
-}
-
 // Every later read and write waits as long for another program's lock as the open did.
 void FILEMANAGER::SendLockRecover() {
     if (LOCKRECOVER > 0) FILE->Send("Recover=" + std::to_string(LOCKRECOVER));
