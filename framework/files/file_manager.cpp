@@ -360,15 +360,7 @@ int FILEMANAGER::TRYPRIMEAUTOINC() {
             holds_transaction_ = own;
             return Level::Benign;
         }
-        if (own) {
-            // The attempt's error stays the one to report.
-            const int code = tables::ErrorCode();
-            const std::string file = tables::ErrorFile();
-            const std::string detail = tables::FileError();
-            const int duplicate = tables::DuplicateKeyIndex();
-            tables::Rollback();
-            tables::SetError(code, file, detail, duplicate);
-        }
+        if (own) tables::Rollback();  // the attempt's error stays the one to report
     }
     return Level::Notify;
 }
