@@ -1,8 +1,7 @@
 // Handing text across the library boundary.
 //
 // CopyToCallerBuffer fills a caller-owned buffer of `capacity` bytes: at most capacity - 1
-// characters of the text and a terminating zero, never a byte more. A null buffer or a zero
-// capacity is left alone.
+// characters of the text and a terminating zero, never a byte more (platform::CopyToBuffer).
 //
 // ResultText<N> is the library-owned text of one exported function: a fixed buffer of N bytes in
 // static storage (never destroyed, so a pointer handed out stays readable until the process
@@ -13,16 +12,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
+
+#include "platform/fixed_text.h"
 
 namespace kestrom {
 
 inline void CopyToCallerBuffer(char* buffer, size_t capacity, std::string_view text) {
-    if (!buffer || capacity == 0) return;
-    const size_t length = text.size() < capacity - 1 ? text.size() : capacity - 1;
-    if (length > 0) std::memmove(buffer, text.data(), length);  // the text may lie in the buffer
-    buffer[length] = '\0';
+    platform::CopyToBuffer(buffer, capacity, text);
 }
 
 template <size_t N>

@@ -27,21 +27,18 @@ bool EnsureCurlReady();
 // libcurl's own default (the system's store).
 std::string CaFileFromEnvironment();
 
-// Collects what a transfer says about a failure: curl's error buffer and the server's last
-// error reply line (4xx or 5xx) not yet followed by a positive reply other than the 221 of QUIT.
+// Collects what libcurl says about a failed transfer in its error buffer. (What an SMTP server
+// replied is followed by SmtpExchange.)
 class TransferErrors {
 public:
-    // Installs the error buffer and, for SMTP, the reply-line observer on the handle.
-    void Attach(CURL* handle, bool observe_replies);
-    // The description of a failed transfer: the server's error line where there is one, else the
-    // error buffer (said to be a broken connection where it was one), else libcurl's text.
+    // Installs the error buffer on the handle.
+    void Attach(CURL* handle);
+    // The description of a failed transfer: the error buffer (said to be a broken connection where
+    // it was one), else libcurl's text.
     Status Failure(CURLcode code) const;
-    bool HasServerError() const { return !server_error_.empty(); }
 
 private:
-    static size_t OnReplyLine(char* data, size_t size, size_t count, void* self);
     char buffer_[CURL_ERROR_SIZE] = {};
-    std::string server_error_;
 };
 
 }  // namespace messaging

@@ -113,7 +113,7 @@ FetchedBody FetchHttp(const std::string& url, const ProxySettings& proxy) {
         return fetched;
     }
     CURL* curl = handle.get();
-    errors.Attach(curl, false);
+    errors.Attach(curl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -47,7 +47,7 @@ bool ConnectionBroken(CURLcode code) {
 // one.
 Status DescribeFailure(CURL* curl, CURLcode code, const TransferErrors& errors,
                        const SmtpExchange& exchange, const SmtpSettings& settings) {
-    if (errors.HasServerError()) return errors.Failure(code);
+    if (!exchange.ServerError().empty()) return Status::Failure(exchange.ServerError());
     if (code == CURLE_LOGIN_DENIED) {
         if (!exchange.LoginTried()) {
             // No refusal and no attempt: the server offers none of the mechanisms asked for.
@@ -128,7 +128,7 @@ Status DeliverBySmtp(const SmtpSettings& settings, const std::string& sender,
     CurlHandle handle(curl_easy_init());
     if (!handle) return Status::Failure("The network library could not be initialised");
     CURL* curl = handle.get();
-    errors.Attach(curl, true);
+    errors.Attach(curl);
     exchange.Attach(curl);
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -138,6 +138,14 @@ void SmtpExchange::Sent(std::string line) {
 }
 
 void SmtpExchange::Received(std::string line) {
+    if (line.size() >= 3) {
+        const char first = line[0];
+        if (first == '4' || first == '5') {
+            server_error_ = line;
+        } else if ((first == '2' || first == '3') && line.rfind("221", 0) != 0) {
+            server_error_.clear();
+        }
+    }
     // "250-..." lines go on; a reply ends with its line "250 ..." or a bare code.
     if (line.size() > 3 && line[3] == '-') return;
     last_reply_ = std::move(line);

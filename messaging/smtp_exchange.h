@@ -3,8 +3,9 @@
 //   - a connection whose server stopped answering is given up at once: a QUIT sent while an
 //     earlier command still waits for its reply is not waited for (the server would have to
 //     answer that command first), and a failed transfer leaves no such connection behind;
-//   - a failure is described by what happened at which step ("The server closed the connection
-//     during DATA") instead of by the transfer library's inner workings.
+//   - a failure is described by the server's own error reply where it gave one, else by what
+//     happened at which step ("The server closed the connection during DATA"), instead of by the
+//     transfer library's inner workings.
 #pragma once
 
 #include <curl/curl.h>
@@ -32,6 +33,9 @@ public:
     bool LoginTried() const { return login_tried_; }
     // The last complete reply line, e.g. "334 UGFzc3dvcmQ6"; empty before the first.
     const std::string& LastReply() const { return last_reply_; }
+    // The server's last error reply line (4xx or 5xx), e.g. "535 5.7.8 Authentication credentials
+    // invalid", while no positive reply other than the 221 of QUIT has followed it; else empty.
+    const std::string& ServerError() const { return server_error_; }
 
     // "The server did not answer MAIL FROM within 30 seconds", and the like.
     std::string TimeOutText(std::int32_t seconds) const;
@@ -51,6 +55,7 @@ private:
     bool awaiting_ = false;
     bool login_tried_ = false;
     std::string last_reply_;
+    std::string server_error_;
 };
 
 }  // namespace messaging

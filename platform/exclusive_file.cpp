@@ -114,9 +114,6 @@ bool ExclusiveFile::Write(const void* data, size_t n) {
 bool ExclusiveFile::SeekEnd() {
     return fd_.Valid() && ::lseek(fd_.Get(), 0, SEEK_END) >= 0;
 }
-bool ExclusiveFile::SeekStart() {
-    return fd_.Valid() && ::lseek(fd_.Get(), 0, SEEK_SET) >= 0;
-}
 
 int64_t ExclusiveFile::Size() const {
     struct stat st {};

@@ -43,7 +43,6 @@ public:
     bool Write(const void* data, size_t n);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
     bool SeekEnd();
-    bool SeekStart();
     int64_t Size() const;
     // Reads the rest of the file.
     bool ReadAll(std::string& out);

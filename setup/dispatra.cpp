@@ -1,8 +1,7 @@
 // Dispatra: the mail setup and test program. One window in which the user reviews and edits the
 // mail library's settings and sends a test mail.
 #include "setup/setup_window.h"
-#include "startup/program_startup.h"
 
 int main() {
-    return startup::RunProgram("Dispatra.INI", {DictionaryTable::CONFIG}, Main);
+    return RunDispatra();
 }

@@ -1,12 +1,12 @@
 #include "setup/setup_window.h"
 
-#include <cstring>
 #include <memory>
 
 #include "framework/window/qt/message_box_qt.h"
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
 #include "mail/kestrom.h"
+#include "platform/fixed_text.h"
 #include "platform/message_box.h"
 #include "startup/program_startup.h"
 
@@ -130,9 +130,7 @@ constexpr WindowDef kWindow{.caption = "Tallyvane Email Test and Setup",
 // Copies library-owned text into a program variable at once, cut to fit with its zero.
 template <size_t N>
 void CopyText(char (&variable)[N], const char* text) {
-    const size_t length = text ? strnlen(text, N - 1) : 0;
-    if (length) std::memcpy(variable, text, length);
-    variable[length] = '\0';
+    platform::CopyToBuffer(variable, text ? std::string_view(text) : std::string_view());
 }
 
 void SixGetters() {

@@ -89,3 +89,7 @@ const window::WindowDef& SetupWindow();
 
 // The procedure: the window with its manager THISWINDOW, from opening to closing.
 void Main();
+
+// The whole program: start-up with "Dispatra.INI" and the CONFIG table, Main, shut-down. Returns
+// the program's exit status.
+int RunDispatra();

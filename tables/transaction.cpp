@@ -78,9 +78,19 @@ bool Commit() {
 }
 
 bool Rollback() {
+    // A rollback follows a failure as a rule: that failure stays the thread's error, the one to
+    // report, unless the rollback fails itself.
+    const int code = ErrorCode();
+    const std::string file = ErrorFile();
+    const std::string detail = FileError();
+    const int duplicate = DuplicateKeyIndex();
     auto conn = RunningTransaction();
     if (!conn) return false;
-    conn->Rollback();
+    if (conn->Rollback() != 0) {
+        SetError(FileSystemErr, "", conn->LastMessage());
+        return false;
+    }
+    SetError(code, file, detail, duplicate);
     return true;
 }
 

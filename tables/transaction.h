@@ -6,6 +6,9 @@
 // Rollback every change the thread makes to any of its open keyed tables belongs to the
 // transaction; Commit makes them durable together (atomically across the files), Rollback
 // undoes them all. A failed Logout leaves no transaction behind.
+// Rollback leaves the thread's error as it found it (the failure that led to it, as a rule), so
+// the caller reports that; only a rollback that fails itself sets its own error and returns
+// false.
 #pragma once
 
 #include <span>

@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -16,6 +14,7 @@
 #include "framework/window/thread/window.h"
 #include "mail/kestrom.h"
 #include "platform/exclusive_file.h"
+#include "platform/fixed_text.h"
 #include "platform/paths.h"
 #include "startup/program_startup.h"
 
@@ -90,14 +89,6 @@ std::string WorkingFolder() {
     return platform::ShortPath(buffer);
 }
 
-// Copies `text` into a fixed text variable, cut to fit with its terminating zero.
-template <size_t N>
-void Assign(char (&variable)[N], const std::string& text) {
-    const size_t length = std::min(text.size(), N - 1);
-    std::memcpy(variable, text.data(), length);
-    variable[length] = '\0';
-}
-
 class ThisWindow : public framework::REPORTMANAGER {
 public:
     ThisWindow(Window& progress_window, framework::PROCESSCLASS& process, uint8_t& thermometer)
@@ -142,7 +133,7 @@ uint8_t ThisWindow::INIT() {
     // for the next run.
     if (!g_list_unreadable) {
         char FILESPEC[PATH_MAX];
-        Assign(FILESPEC, folder + "/Temp/*.*");
+        platform::CopyToBuffer(FILESPEC, folder + "/Temp/*.*");
         KSDELETE(FILESPEC, 0, 0);
     }
 
@@ -160,7 +151,7 @@ uint8_t ThisWindow::INIT() {
 }
 
 void ThisWindow::HandOverMailList(const std::string& folder, const char* name) {
-    Assign(XFILENAME, folder + name);
+    platform::CopyToBuffer(XFILENAME, folder + name);
     XATTACHMENT[0] = '\0';
     // The library tells a list that exists but cannot be read (and names it in the sent log)
     // by a negative result; a missing list gives 0 like a list read whole.

@@ -151,8 +151,3 @@ int ERRORCLASS::THROWMESSAGE(int id, std::string_view message) {
     SETMESSAGE(message);
     return THROW(id);
 }
-
-int ERRORCLASS::THROWFILE(int id, std::string_view file) {
-    SETFILE(file);
-    return THROW(id);
-}

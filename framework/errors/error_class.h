@@ -100,7 +100,6 @@ public:
 
     int THROW(int id);
     int THROWMESSAGE(int id, std::string_view message);
-    int THROWFILE(int id, std::string_view file);
     // The text of message id with its placeholders filled from the calling thread's values.
     std::string SUBSSTRING(int id) const;
     int GETLASTID() const;

@@ -23,10 +23,6 @@ void BIND(std::string_view name, tables::Memo& memo, size_t size) {
     t_bindings[Upper(name)] = Binding{nullptr, nullptr, &memo, size};
 }
 
-void UNBIND(std::string_view name) {
-    t_bindings.erase(Upper(name));
-}
-
 const Binding* BOUND(std::string_view name) {
     const auto it = t_bindings.find(Upper(name));
     return it == t_bindings.end() ? nullptr : &it->second;

@@ -17,6 +17,5 @@ struct Binding {
 
 void BIND(std::string_view name, const tables::FieldDef& field, void* record);
 void BIND(std::string_view name, tables::Memo& memo, size_t size);
-void UNBIND(std::string_view name);
 // The calling thread's binding of a name, or null.
 const Binding* BOUND(std::string_view name);

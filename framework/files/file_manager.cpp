@@ -122,28 +122,6 @@ int FILEMANAGER::OPEN() {
     return Level::Benign;
 }
 
-int FILEMANAGER::TRYOPEN() {
-    USEFILE(USE_OPEN);
-    if (opened_ > 0) {
-        ++opened_;
-        return Level::Benign;
-    }
-    bool ok = FILE->Open(OPENMODE);
-    if (!ok && tables::ErrorCode() == tables::FileNotFoundErr && CREATE) {
-        FILE->Create();
-        ok = FILE->Open(OPENMODE);
-    }
-    if (!ok && tables::ErrorCode() == tables::AccessDeniedErr) {
-        FILE->Send("Recover=" + std::to_string(LOCKRECOVER));
-        ok = FILE->Open(OPENMODE);
-    }
-    if (!ok) return Level::Notify;
-    ++opened_;
-    SendLockRecover();
-    BINDFIELDS();
-    return Level::Benign;
-}
-
 // Every later read and write waits as long for another program's lock as the open did.
 void FILEMANAGER::SendLockRecover() {
     if (LOCKRECOVER > 0) FILE->Send("Recover=" + std::to_string(LOCKRECOVER));
@@ -382,15 +360,7 @@ int FILEMANAGER::TRYPRIMEAUTOINC() {
             holds_transaction_ = own;
             return Level::Benign;
         }
-        if (own) {
-            // The attempt's error stays the one to report.
-            const int code = tables::ErrorCode();
-            const std::string file = tables::ErrorFile();
-            const std::string detail = tables::FileError();
-            const int duplicate = tables::DuplicateKeyIndex();
-            tables::Rollback();
-            tables::SetError(code, file, detail, duplicate);
-        }
+        if (own) tables::Rollback();  // the attempt's error stays the one to report
     }
     return Level::Notify;
 }

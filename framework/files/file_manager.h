@@ -78,7 +78,6 @@ public:
     virtual int TRYFETCH(tables::KeyRef key);
     virtual int TRYINSERT();
     virtual int TRYNEXT();
-    virtual int TRYOPEN();
     virtual int TRYPREVIOUS();
     virtual int TRYPRIMEAUTOINC();
     virtual int TRYUPDATE();

@@ -192,18 +192,8 @@ int RELATIONMANAGER::DELETE(bool query) {
         }
         const tables::Position deleting = ME->FILE->Pointer();
         bool ok = DeleteChildren() && ME->FILE->Delete();
-        if (use_transactions_) {
-            if (ok) {
-                ok = tables::Commit();
-            } else {
-                // Keep the failure's error for the message while undoing.
-                const int code = tables::ErrorCode();
-                const std::string file = tables::ErrorFile();
-                const std::string detail = tables::FileError();
-                tables::Rollback();
-                tables::SetError(code, file, detail);
-            }
-        }
+        // Undoing keeps the failure's error for the message.
+        if (use_transactions_) ok = ok ? tables::Commit() : (tables::Rollback(), false);
         if (ok) break;
         // The record is still there after a rollback; put the file back on it for another try.
         if (use_transactions_ && deleting != 0 && ME->FILE->Pointer() != deleting) {

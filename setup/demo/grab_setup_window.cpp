@@ -20,7 +20,6 @@
 #include "framework/automation/automation.h"
 #include "framework/window/qt/gui_thread.h"
 #include "setup/setup_window.h"
-#include "startup/program_startup.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     bool grabbed = false;
     std::thread user([&] { grabbed = TypeAndGrab(argv[1]); });
-    startup::RunProgram("Dispatra.INI", {DictionaryTable::CONFIG}, Main);
+    RunDispatra();
     user.join();
     std::printf(grabbed ? "saved %s\n" : "no picture (%s)\n", argv[1]);
     return grabbed ? 0 : 1;

@@ -33,8 +33,11 @@
 #include "import/procedures.h"
 #include "platform/message_box.h"
 #include "startup/program_startup.h"
+#include "tests/support/eventually.h"
 
 namespace {
+
+using test_support::Eventually;
 
 namespace automation = window::automation;
 
@@ -248,14 +251,6 @@ void ExitEmpty(int32_t frame) {
 
 // ---- The customer browse ----------------------------------------------------------------------
 
-bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
-    for (int waited = 0; waited < timeout_ms; waited += 10) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
 using Rows = std::vector<std::vector<std::string>>;
 
 Rows PageOf(int32_t browse) {
@@ -285,12 +280,12 @@ void Act(int32_t browse, const std::function<void()>& act, int timeout_ms = 3000
     const Rows before = PageOf(browse);
     const int32_t selected = automation::ListSelected(browse, "?BROWSE:1");
     act();
-    WaitUntil(
+    Eventually(
         [&] {
             return PageOf(browse) != before ||
                    automation::ListSelected(browse, "?BROWSE:1") != selected;
         },
-        timeout_ms);
+        std::chrono::milliseconds(timeout_ms));
 }
 
 std::string SelectedNumber(int32_t browse) {
@@ -306,7 +301,7 @@ int32_t OpenBrowse(int32_t frame, const char* how = "?BUTTON15") {
         if (w.caption == kBrowse) before.push_back(w.id);
     automation::Press(frame, how);
     int32_t browse = 0;
-    WaitUntil(
+    Eventually(
         [&] {
             for (const auto& w : automation::Windows()) {
                 if (w.caption == kBrowse &&
@@ -315,9 +310,9 @@ int32_t OpenBrowse(int32_t frame, const char* how = "?BUTTON15") {
             }
             return browse != 0;
         },
-        10000);
+        std::chrono::seconds(10));
     // Its first page is read once it has opened.
-    WaitUntil([&] { return !PageOf(browse).empty(); }, 1000);
+    Eventually([&] { return !PageOf(browse).empty(); }, std::chrono::seconds(1));
     return browse;
 }
 
@@ -353,7 +348,8 @@ void BrowseOrders(int32_t frame) {
     Say("locate.number", SelectedNumber(browse));
     // The frame's navigation buttons act on the browse, the last active child window.
     automation::Activate(browse);
-    WaitUntil([&] { return automation::State(frame, "?TOOLBAR:DOWN").enabled; }, 3000);
+    Eventually([&] { return automation::State(frame, "?TOOLBAR:DOWN").enabled; },
+               std::chrono::seconds(3));
     for (const char* label : {"?TOOLBAR:TOP", "?TOOLBAR:DOWN", "?TOOLBAR:DELETE", "?TOOLBAR:CHANGE",
                               "?TOOLBAR:INSERT", "?TOOLBAR:SELECT", "?TOOLBAR:HELP"}) {
         Say(std::string("frame") + label + ".enabled",
@@ -373,7 +369,8 @@ void BrowseOrders(int32_t frame) {
     Say("browses", std::to_string(threads));
     if (second) CloseBrowse(second);
     CloseBrowse(browse);
-    WaitUntil([&] { return !automation::State(frame, "?TOOLBAR:DOWN").enabled; }, 3000);
+    Eventually([&] { return !automation::State(frame, "?TOOLBAR:DOWN").enabled; },
+               std::chrono::seconds(3));
     Say("frame.after_close.down", automation::State(frame, "?TOOLBAR:DOWN").enabled ? "1" : "0");
 }
 
@@ -487,7 +484,7 @@ void BrowseChange(int32_t frame) {
         Say("box.text", box->text);
         automation::AnswerMessageBox(box->id, platform::IDOK);
     }
-    Say("form_gone", WaitUntil([] {
+    Say("form_gone", Eventually([] {
             for (const auto& w : automation::Windows())
                 if (w.caption == "Client Information" || w.caption == "View Record") return false;
             return true;

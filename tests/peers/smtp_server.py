@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Loopback SMTP server for the tests (aiosmtpd; run it with Debian's /usr/bin/python3).
 
-Listens on 127.0.0.1 on a port the system picks (or --port) and writes that port into --ready-file once it
-accepts connections. Every message it accepts is saved in --dir as NNNN.eml (the bytes as
-received, dot-stuffing removed) and then NNNN.json with the envelope:
+Listens on 127.0.0.1 on a port the system picks (or --port) and writes that port into --ready-file
+once it accepts connections (loopback_peer.py). Every message it accepts is saved in --dir (made
+when missing) as NNNN.eml (the bytes as received, dot-stuffing removed) and then NNNN.json with the
+envelope:
     {"mail_from": "...", "rcpt_tos": ["...", ...], "auth_user": "..." or null, "tls": true/false}
 so a reader that sees the .json file can rely on the .eml being complete.
 
@@ -27,6 +28,8 @@ import sys
 import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+from loopback_peer import announce_port
 
 
 def write_atomically(path, data):
@@ -114,18 +117,9 @@ async def serve(args):
     server = await loop.create_server(
         lambda: SMTP(handler, loop=loop, **options), host="127.0.0.1", port=args.port,
         ssl=context if args.mode == "tls" else None)
-    port = server.sockets[0].getsockname()[1]
-    write_atomically(args.ready_file, str(port).encode("ascii"))
-    loop.create_task(end_with_parent(os.getppid()))
+    announce_port(args.ready_file, server.sockets[0].getsockname()[1])
     async with server:
         await server.serve_forever()
-
-
-async def end_with_parent(parent):
-    # A test that dies before it can stop its server must not leave the server holding its port.
-    while os.getppid() == parent:
-        await asyncio.sleep(0.5)
-    os._exit(0)
 
 
 def main():
@@ -145,6 +139,7 @@ def main():
     parser.add_argument("--silent-after", choices=("mail", "data"))
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
+    os.makedirs(args.dir, exist_ok=True)
     if args.mode != "plain" and not (args.cert and args.key):
         parser.error("--cert and --key are needed for TLS")
     asyncio.run(serve(args))

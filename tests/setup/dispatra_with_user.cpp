@@ -44,7 +44,6 @@
 #include "mail/kestrom.h"
 #include "platform/message_box.h"
 #include "setup/setup_window.h"
-#include "startup/program_startup.h"
 
 namespace {
 
@@ -251,7 +250,7 @@ int main() {
     std::vector<std::vector<std::string>> steps;
     for (std::string line; std::getline(std::cin, line);) steps.push_back(Fields(line));
     std::thread user(User, std::move(steps));
-    const int status = startup::RunProgram("Dispatra.INI", {DictionaryTable::CONFIG}, Main);
+    const int status = RunDispatra();
     user.join();
     std::fflush(stdout);
     return status;

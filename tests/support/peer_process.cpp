@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -11,11 +12,33 @@
 
 namespace test_support {
 
-PeerProcess::~PeerProcess() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+namespace {
+
+// Waits for the child at most timeout_ms; true when it ended (and was reaped).
+bool WaitForExit(pid_t pid, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno == ECHILD)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+}  // namespace
+
+PeerProcess::~PeerProcess() {
+    Stop();
+}
+
+void PeerProcess::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (!WaitForExit(pid_, 2000)) {
+        kill(pid_, SIGKILL);
+        WaitForExit(pid_, 5000);
+    }
+    pid_ = -1;
 }
 
 const std::string& PeerProcess::Folder() const {
@@ -60,6 +83,7 @@ bool PeerProcess::Start(std::vector<std::string> arguments) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     error_ = script_ + " did not get ready within 10 s: " + ReadFile(log).value_or("");
+    Stop();
     return false;
 }
 

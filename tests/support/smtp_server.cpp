@@ -1,12 +1,7 @@
 #include "smtp_server.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,23 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-constexpr const char* kPython = "/usr/bin/python3";
-
-// Waits for the child at most timeout_ms; true when it ended (and was reaped).
-bool WaitForExit(pid_t pid, int timeout_ms, int* status = nullptr) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        int local = 0;
-        pid_t done = waitpid(pid, &local, WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD)) {
-            if (status) *status = local;
-            return true;
-        }
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 ReceivedMail ReadReceived(const fs::path& json_path) {
     ReceivedMail mail;
@@ -122,31 +100,12 @@ const TestCertificateFiles& TestCertificates() {
 
 SmtpServer::SmtpServer(SmtpServerOptions options) : options_(std::move(options)) {}
 
-SmtpServer::~SmtpServer() {
-    Stop();
-}
-
-const std::string& SmtpServer::Folder() const {
-    static const std::string none;
-    return folder_ ? folder_->Path() : none;
+const std::string& SmtpServer::Error() const {
+    return error_.empty() ? peer_.Error() : error_;
 }
 
 bool SmtpServer::Start() {
-    if (pid_ > 0) return true;
-    folder_.reset();
-    try {
-        folder_.emplace("smtp-server");
-    } catch (const std::exception&) {
-        error_ = "could not make a temporary folder";
-        return false;
-    }
-    const std::string mail_folder = folder_->Join("mail");
-    const std::string ready = folder_->Join("ready");
-    const std::string log = folder_->Join("server.log");
-    fs::create_directory(mail_folder);
-    std::vector<std::string> argv = {kPython,        TEST_SOURCE_DIR "/peers/smtp_server.py",
-                                     "--dir",        mail_folder,
-                                     "--ready-file", ready};
+    std::vector<std::string> arguments = {"--dir", "{folder}/mail"};
     using Mode = SmtpServerOptions::Mode;
     if (options_.mode != Mode::Plain) {
         const TestCertificateFiles& certificates = TestCertificates();
@@ -154,52 +113,27 @@ bool SmtpServer::Start() {
             error_ = certificates.error;
             return false;
         }
-        argv.insert(argv.end(), {"--mode", options_.mode == Mode::StartTls ? "starttls" : "tls",
-                                 "--cert", certificates.cert_file, "--key", certificates.key_file});
+        arguments.insert(arguments.end(),
+                         {"--mode", options_.mode == Mode::StartTls ? "starttls" : "tls", "--cert",
+                          certificates.cert_file, "--key", certificates.key_file});
     }
     if (!options_.auth_user.empty()) {
-        argv.insert(argv.end(), {"--auth", options_.auth_user + ":" + options_.auth_password});
+        arguments.insert(arguments.end(),
+                         {"--auth", options_.auth_user + ":" + options_.auth_password});
     }
-    if (options_.reject_auth) argv.push_back("--reject-auth");
-    if (options_.drop_in_data) argv.push_back("--drop-in-data");
-    if (options_.refuse_unqualified) argv.push_back("--refuse-unqualified");
+    if (options_.reject_auth) arguments.push_back("--reject-auth");
+    if (options_.drop_in_data) arguments.push_back("--drop-in-data");
+    if (options_.refuse_unqualified) arguments.push_back("--refuse-unqualified");
     if (!options_.silent_after.empty())
-        argv.insert(argv.end(), {"--silent-after", options_.silent_after});
-    if (options_.port != 0) argv.insert(argv.end(), {"--port", std::to_string(options_.port)});
-
-    pid_ = StartChild(argv, log);
-    if (pid_ < 0) {
-        error_ = "could not start " + std::string(kPython);
-        return false;
-    }
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-        std::string port = ReadFile(ready).value_or("");
-        if (!port.empty()) {
-            port_ = std::atoi(port.c_str());
-            return true;
-        }
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            error_ = "the SMTP server ended: " + ReadFile(log).value_or("");
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    error_ = "the SMTP server did not get ready within 10 s: " + ReadFile(log).value_or("");
-    Stop();
-    return false;
+        arguments.insert(arguments.end(), {"--silent-after", options_.silent_after});
+    if (options_.port != 0)
+        arguments.insert(arguments.end(), {"--port", std::to_string(options_.port)});
+    error_.clear();
+    return peer_.Start(std::move(arguments));
 }
 
 void SmtpServer::Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    if (!WaitForExit(pid_, 2000)) {
-        kill(pid_, SIGKILL);
-        WaitForExit(pid_, 5000);
-    }
-    pid_ = -1;
+    peer_.Stop();
 }
 
 std::vector<ReceivedMail> SmtpServer::Messages() const {

@@ -1,7 +1,7 @@
 // A real SMTP server on loopback for tests, and a real parser's view of a message file.
 //
-// SmtpServer runs tests/peers/smtp_server.py (aiosmtpd, under Debian's /usr/bin/python3) in a
-// child process on 127.0.0.1 with a port the system picks, and stops it when destroyed.
+// SmtpServer runs tests/peers/smtp_server.py (aiosmtpd, under Debian's /usr/bin/python3) as a
+// PeerProcess on 127.0.0.1 with a port the system picks, and stops it when destroyed.
 //
 //   test_support::SmtpServer server;                       // plain SMTP, no AUTH
 //   ASSERT_TRUE(server.Start()) << server.Error();          // waits at most 10 s for readiness
@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "peer_process.h"
 #include "temp_home.h"
 
 namespace test_support {
@@ -57,7 +58,6 @@ struct ReceivedMail {
 class SmtpServer {
 public:
     explicit SmtpServer(SmtpServerOptions options = {});
-    ~SmtpServer();
     SmtpServer(const SmtpServer&) = delete;
     SmtpServer& operator=(const SmtpServer&) = delete;
 
@@ -66,12 +66,12 @@ public:
     // SIGTERM, then SIGKILL after 2 s; also done by the destructor.
     void Stop();
 
-    int Port() const { return port_; }
-    const std::string& Error() const { return error_; }
+    int Port() const { return peer_.Port(); }
+    const std::string& Error() const;
     // The server's working folder (removed with the server object): its log, its ready file, and
     // the received messages with their envelopes under "mail/".
     // Empty before Start().
-    const std::string& Folder() const;
+    const std::string& Folder() const { return peer_.Folder(); }
 
     // The messages received so far, oldest first.
     std::vector<ReceivedMail> Messages() const;
@@ -82,10 +82,8 @@ public:
 
 private:
     SmtpServerOptions options_;
-    std::optional<TempFolder> folder_;
-    std::string error_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    PeerProcess peer_{"smtp_server.py"};
+    std::string error_;  // a failure before the peer was started
 };
 
 struct TestCertificateFiles {

@@ -116,6 +116,32 @@ TEST_F(LockingTest, RollbackUndoesChangesToEveryTableOfTheTransaction) {
     EXPECT_EQ(tables::ErrorCode(), tables::NoLogoutActiveErr);
 }
 
+// The failure that led to a rollback stays the error to report after it, whole.
+TEST_F(LockingTest, RollbackKeepsTheErrorThatLedToIt) {
+    ASSERT_TRUE(people.Open());
+    std::array<tables::File*, 1> one = {&people};
+    ASSERT_TRUE(tables::Logout(2, one));
+    ASSERT_TRUE(AddPerson(people, rec, 1));
+    ASSERT_FALSE(AddPerson(people, rec, 1));
+    ASSERT_EQ(tables::ErrorCode(), tables::DupKeyErr);
+    const std::string file = tables::ErrorFile();
+    const int key = tables::DuplicateKeyIndex();
+    ASSERT_TRUE(tables::Rollback());
+    EXPECT_EQ(tables::ErrorCode(), tables::DupKeyErr);
+    EXPECT_EQ(tables::ErrorFile(), file);
+    EXPECT_EQ(tables::DuplicateKeyIndex(), key);
+    EXPECT_EQ(key, PEO_KeyId.index);
+    EXPECT_FALSE(tables::InTransaction());
+    EXPECT_EQ(people.Records(), 0);
+    // A rollback after a success leaves no error; one without a transaction has its own.
+    ASSERT_TRUE(tables::Logout(2, one));
+    ASSERT_TRUE(AddPerson(people, rec, 2));
+    ASSERT_TRUE(tables::Rollback());
+    EXPECT_EQ(tables::ErrorCode(), tables::NoError);
+    EXPECT_FALSE(tables::Rollback());
+    EXPECT_EQ(tables::ErrorCode(), tables::NoLogoutActiveErr);
+}
+
 TEST_F(LockingTest, CommitKeepsTheChangesOfEveryTableAndLeavesNoJournal) {
     ASSERT_TRUE(people.Open());
     ASSERT_TRUE(people2.Open());

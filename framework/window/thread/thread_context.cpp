@@ -224,9 +224,4 @@ bool WaitForThreadEnd(int32_t thread, int timeout_ms) {
     return g_registry_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), ended);
 }
 
-bool ThreadRunning(int32_t thread) {
-    std::lock_guard lock(g_registry_mutex);
-    return g_threads.count(thread) != 0;
-}
-
 }  // namespace window

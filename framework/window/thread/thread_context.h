@@ -65,7 +65,4 @@ bool CloseOtherThreads(int timeout_ms);
 // Waits until the thread with that number has ended (timeout_ms < 0: without bound).
 bool WaitForThreadEnd(int32_t thread, int timeout_ms);
 
-// Whether a program thread with that number is running.
-bool ThreadRunning(int32_t thread);
-
 }  // namespace window

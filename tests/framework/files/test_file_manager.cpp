@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "tables/table_errors.h"
 #include "tables/tps_file.h"
+#include "tables/transaction.h"
 #include "tests/support/scripted_message_boxes.h"
 #include "tests/support/tables_scratch.h"
 #include "tests/tables/people_table.h"
@@ -150,6 +151,20 @@ TEST_F(FileManagerTest, ClosingAbandonsAHeldRecord) {
     ASSERT_EQ(manager.PRIMERECORD(), Level::Benign);
     manager.CLOSE();
     ASSERT_TRUE(file.Open());
+    EXPECT_EQ(file.Records(), 0);
+}
+
+// A held record that can no longer be removed: the abandonment fails with the reason, not with
+// an error cleared by the rollback that ends the numbering's transaction.
+TEST_F(FileManagerTest, AnAbandonmentThatFailsKeepsItsReason) {
+    ASSERT_EQ(manager.OPEN(), Level::Benign);
+    ASSERT_EQ(manager.PRIMERECORD(), Level::Benign);
+    ASSERT_TRUE(file.Delete());  // the held record, taken away under the manager
+    EXPECT_EQ(manager.CANCELAUTOINC(), Level::Notify);
+    EXPECT_NE(tables::ErrorCode(), tables::NoError);
+    EXPECT_EQ(tables::ErrorFile(), "PEOPLE");
+    EXPECT_FALSE(manager.Held());
+    EXPECT_FALSE(tables::InTransaction());
     EXPECT_EQ(file.Records(), 0);
 }
 

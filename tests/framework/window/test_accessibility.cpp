@@ -12,8 +12,11 @@
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
 #include "tests/framework/window/gui_test_support.h"
+#include "tests/support/eventually.h"
 
 namespace {
+
+using test_support::Eventually;
 
 using namespace window;
 namespace automation = window::automation;
@@ -129,17 +132,6 @@ public:
         return WINDOWMANAGER::TAKEACCEPTED();
     }
 };
-
-// Polls until `done` holds or five seconds have passed.
-template <typename Probe>
-bool Eventually(Probe&& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 TEST(AccessibilityTest, PromptsNameTheirControlsAndStatesAreReportedAsShown) {
     gui_test::RunProgram(

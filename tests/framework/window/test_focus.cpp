@@ -16,22 +16,15 @@
 #include "framework/window/thread/window_manager.h"
 #include "platform/message_box.h"
 #include "tests/framework/window/gui_test_support.h"
+#include "tests/support/eventually.h"
 
 namespace {
+
+using test_support::Eventually;
 
 using namespace window;
 using namespace framework;
 namespace automation = window::automation;
-
-template <typename Probe>
-bool Eventually(Probe&& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 constexpr ControlDef kFormControls[] = {
     {.feq = 1, .kind = ControlKind::Prompt, .label = "?PROMPT", .x = 4, .y = 4, .text = "Company:"},
