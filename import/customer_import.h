@@ -16,7 +16,7 @@
 //      number is left. A line that cannot be added for another reason (the table cannot be
 //      written, no number left) is counted, and the next line gets the next number.
 // At the end the result holds how many lines were read, added and not added, and why the first
-// one was not (NotAddedMessage gives the text of the box that tells the user).
+// one was not (run_messages.h gives the texts of the boxes that tell the user).
 // The adds are framed in short transactions (at most 1000 lines or 200 ms each): a run that is
 // killed leaves the customers of its committed transactions, each one whole, and none
 // half-written; other programs wait for the table at most one such moment. When the customer table
@@ -80,14 +80,9 @@ tables::Date Today();
 // table; nullopt when a read fails (error in tables::ErrorCode()).
 std::optional<int32_t> NextCustomerNumber();
 
-// Copies the SQLite table file `source` as `target` through SQLite's backup interface: a copy
-// of one committed state, even while another connection writes. The copy is made beside the
-// target and renamed over it, so a failed copy leaves the previous target as it was.
-bool BackupTableFile(const std::filesystem::path& source, const std::filesystem::path& target,
-                     std::chrono::milliseconds wait, std::string* why);
-
 // Copies `source` over `target` in place (the file keeps its identity, so a table already open
-// on it reads the new lines). Refused when another import or trial holds the target open.
+// on it reads the new lines; platform/locked_copy.h). Refused when another import or trial holds
+// the target open.
 bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::path& target,
                     std::string* why);
 
@@ -102,12 +97,5 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
 // the sample fields (import_variables.h) and changes no table. A line that cannot be read (a
 // file of fewer than two lines) leaves the sample fields as they are.
 TrialResult TrialImport(char delimiter);
-
-// The text of the box that tells why a run stopped ("|" breaks the line).
-std::string StopMessage(ImportStop stop, const std::string& reason, bool trial);
-
-// The text of the box that tells how many lines of a run that went through were not added;
-// empty when every line was.
-std::string NotAddedMessage(const ImportResult& result);
 
 }  // namespace loadmere

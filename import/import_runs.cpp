@@ -11,6 +11,7 @@
 #include "import/customer_import.h"
 #include "import/import_variables.h"
 #include "import/procedures.h"
+#include "import/run_messages.h"
 #include "startup/program_startup.h"
 
 namespace {

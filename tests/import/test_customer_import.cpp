@@ -13,6 +13,8 @@
 
 #include "import/customer_import.h"
 #include "import/import_variables.h"
+#include "import/run_messages.h"
+#include "tables/backup.h"
 #include "tables/transaction.h"
 #include "tests/dictionary/dictionary_fixture.h"
 
@@ -449,7 +451,7 @@ TEST_F(CustomerImport, BackupIsOneCommittedStateWhileAnotherConnectionWrites) {
     for (int i = 0; i < 5; ++i) {
         const std::string target = "backup" + std::to_string(i) + ".tps";
         std::string why;
-        ASSERT_TRUE(loadmere::BackupTableFile("CUSTOMER.TPS", target, loadmere::kBackupWait, &why))
+        ASSERT_TRUE(tables::BackupTableFile("CUSTOMER.TPS", target, loadmere::kBackupWait, &why))
             << why;
         EXPECT_EQ(tables_test::IntegrityCheck(target), "ok");
         const int64_t records = RecordsInFile(target);

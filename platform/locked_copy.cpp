@@ -1,0 +1,58 @@
+#include "platform/locked_copy.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_descriptor.h"
+
+namespace platform {
+
+namespace {
+
+std::string Failed(const std::filesystem::path& file, int err) {
+    return file.filename().string() + ": " + std::strerror(err);
+}
+
+}  // namespace
+
+LockedCopy CopyFileLocked(const std::filesystem::path& source, const std::filesystem::path& target,
+                          std::string* why) {
+    const FileDescriptor in = OpenFile(source.string(), O_RDONLY);
+    if (!in.Valid()) {
+        *why = Failed(source, errno);
+        return LockedCopy::Failed;
+    }
+    const FileDescriptor out = OpenFile(target.string(), O_WRONLY | O_CREAT, 0666);
+    if (!out.Valid()) {
+        *why = Failed(target, errno);
+        return LockedCopy::Failed;
+    }
+    if (::flock(out.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return LockedCopy::TargetInUse;
+    }
+    if (::ftruncate(out.Get(), 0) != 0) {
+        *why = Failed(target, errno);
+        return LockedCopy::Failed;
+    }
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(in.Get(), buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            *why = Failed(source, errno);
+            return LockedCopy::Failed;
+        }
+        if (!WriteAll(out.Get(), std::string_view(buffer, static_cast<size_t>(got)))) {
+            *why = Failed(target, errno);
+            return LockedCopy::Failed;
+        }
+    }
+    return LockedCopy::Copied;
+}
+
+}  // namespace platform

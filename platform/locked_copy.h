@@ -1,0 +1,23 @@
+// Copying a file over another in place while holding the target locked.
+//
+// CopyFileLocked copies `source` over `target`, which keeps its identity (a reader that has it
+// open reads the new content). The copy takes an exclusive lock (flock) on the target first and is
+// refused when another holds a lock on it: a reader that holds the target locked for sharing
+// keeps what it reads.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+enum class LockedCopy {
+    Copied,
+    TargetInUse,  // another holds a lock on the target: nothing was changed
+    Failed,       // *why says why, naming the file concerned
+};
+
+LockedCopy CopyFileLocked(const std::filesystem::path& source, const std::filesystem::path& target,
+                          std::string* why);
+
+}  // namespace platform
