@@ -214,11 +214,16 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
     int64_t USERCOUNT = *next;
 
     std::string why;
-    result.backed_up =
-        tables::BackupTableFile(CUSTOMER.FullPath(), kCustomerBackup, kBackupWait, &why);
-
     result.stop = PrepareWorkingCopy(&why);
     if (result.stop != ImportStop::None) {
+        result.reason = why;
+        return result;
+    }
+    // Only a run that will import replaces the backup; one that cannot be made stops the run,
+    // since the old backup would no longer be the table before this import.
+    if (!tables::BackupTableFile(CUSTOMER.FullPath(), kCustomerBackup, kBackupWait, &why)) {
+        DOS.Close();
+        result.stop = ImportStop::Backup;
         result.reason = why;
         return result;
     }

@@ -17,6 +17,10 @@ std::string StopMessage(ImportStop stop, const std::string& reason, bool trial) 
     case ImportStop::WorkingCopy:
         text = "The working copy " + std::string(kWorkingCopy) + " could not be opened";
         break;
+    case ImportStop::Backup:
+        text = "The backup " + std::string(kCustomerBackup) + " of the customer table " +
+               kCustomerFile + " could not be made";
+        break;
     }
     if (!reason.empty()) text += " (" + reason + ")";
     text += trial ? ".|The sample was not changed." : ".|No customer was imported.";

@@ -411,7 +411,6 @@ TEST_F(CustomerImport, BackupHoldsTheTableAsItWasBeforeTheImport) {
     WriteImport("three,\nfour,\n");
     const ImportResult result = Import('C');
     ASSERT_EQ(result.stop, ImportStop::None);
-    EXPECT_TRUE(result.backed_up);
     EXPECT_EQ(tables_test::IntegrityCheck("cus_back.tps"), "ok");
     EXPECT_EQ(RecordsInFile("cus_back.tps"), 2);
     EXPECT_EQ(RecordsInFile("CUSTOMER.TPS"), 4);
@@ -470,7 +469,6 @@ TEST_F(CustomerImport, EmptyFileAddsNothingButIsBackedUp) {
     EXPECT_EQ(result.stop, ImportStop::None);
     EXPECT_EQ(result.count, 0);
     EXPECT_EQ(result.added, 0);
-    EXPECT_TRUE(result.backed_up);
     EXPECT_EQ(counts, std::vector<int32_t>{0});
     EXPECT_EQ(RecordsInFile("cus_back.tps"), 1);
     EXPECT_EQ(Customers().size(), 1u);
@@ -503,6 +501,51 @@ TEST_F(CustomerImport, WorkingCopyReadByAnotherRunIsNotOverwritten) {
     EXPECT_TRUE(Customers().empty());
     EXPECT_EQ(test_support::ReadFile("dostext.txt"), "being read,\n");
 }
+
+// A run that stops before it adds (a second import while the first reads the working copy, no
+// import.txt) leaves the backup of the last import byte for byte, although the table has grown
+// since: that backup is still the table before the last import.
+struct StoppedRunCase {
+    const char* name;
+    bool import_file;        // import.txt is there
+    bool working_copy_held;  // another run reads dostext.txt
+};
+
+std::ostream& operator<<(std::ostream& out, const StoppedRunCase& c) {
+    return out << c.name;
+}
+
+class StoppedRun : public CustomerImport, public ::testing::WithParamInterface<StoppedRunCase> {};
+
+TEST_P(StoppedRun, LeavesTheBackupOfTheLastImportAsItWas) {
+    const StoppedRunCase& c = GetParam();
+    AddCustomer(1, "one");
+    WriteImport("two,\n");
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    const std::optional<std::string> backup = test_support::ReadFile("cus_back.tps");
+    ASSERT_TRUE(backup);
+    ASSERT_EQ(RecordsInFile("cus_back.tps"), 1);
+    AddCustomer(3, "added since");
+
+    std::filesystem::remove("import.txt");
+    if (c.import_file) WriteImport("four,\n");
+    loadmere::CloseImportTables();
+    const int other = c.working_copy_held ? ::open("dostext.txt", O_RDONLY) : -1;
+    if (c.working_copy_held) ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    loadmere::OpenImportTables();
+    const ImportResult result = Import('C');
+    if (other >= 0) ::close(other);
+
+    EXPECT_EQ(result.stop, ImportStop::ImportFile) << result.reason;
+    EXPECT_EQ(Customers().size(), 3u);
+    EXPECT_EQ(test_support::ReadFile("cus_back.tps"), backup);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedRun,
+                         ::testing::Values(StoppedRunCase{"import_file_missing", false, false},
+                                           StoppedRunCase{"working_copy_read_by_another_run", true,
+                                                          true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CustomerImport, CustomerTableLockedByAnotherProgramAddsNothing) {
     AddCustomer(1, "one");

@@ -365,7 +365,10 @@ TEST_F(LoadmereWindows, ImportOfAnEmptyFileSaysNoRecords) {
 
 TEST_F(LoadmereWindows, ImportWithoutImportFileSaysSoAndAddsNothing) {
     WriteSettings("Our Company");
+    // The backup of an earlier import stays as it is.
+    ASSERT_TRUE(test_support::WriteFile(folder.Path() / "cus_back.tps", "an earlier backup"));
     Findings f = Run({"import", "yes"});
+    EXPECT_EQ(test_support::ReadFile(folder.Path() / "cus_back.tps"), "an earlier backup");
     EXPECT_EQ(f["box1.title"], "Import Data");
     EXPECT_EQ(
         f["box1.text"],
