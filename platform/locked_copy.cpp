@@ -38,18 +38,23 @@ LockedCopy CopyFileLocked(const std::filesystem::path& source, const std::filesy
         *why = Failed(target, errno);
         return LockedCopy::Failed;
     }
+    // A copy cut short (a full disk) leaves no part of the source behind: the target goes while
+    // it is still locked, so no reader takes the part for the whole.
+    auto cut_short = [&](const std::filesystem::path& file, int err) {
+        *why = Failed(file, err);
+        ::unlink(target.c_str());
+        return LockedCopy::Failed;
+    };
     char buffer[65536];
     while (true) {
         const ssize_t got = ::read(in.Get(), buffer, sizeof buffer);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            *why = Failed(source, errno);
-            return LockedCopy::Failed;
+            return cut_short(source, errno);
         }
         if (!WriteAll(out.Get(), std::string_view(buffer, static_cast<size_t>(got)))) {
-            *why = Failed(target, errno);
-            return LockedCopy::Failed;
+            return cut_short(target, errno);
         }
     }
     return LockedCopy::Copied;

@@ -3,7 +3,8 @@
 // CopyFileLocked copies `source` over `target`, which keeps its identity (a reader that has it
 // open reads the new content). The copy takes an exclusive lock (flock) on the target first and is
 // refused when another holds a lock on it: a reader that holds the target locked for sharing
-// keeps what it reads.
+// keeps what it reads. A copy that fails once the target was emptied (a read error, a full disk)
+// removes the target, so that no part of the source is taken for the whole.
 #pragma once
 
 #include <filesystem>

@@ -1,13 +1,13 @@
 #include "tables/backup.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
 #include "tables/connection.h"
+#include "tables/stale_files.h"
 
 namespace tables {
 
@@ -34,9 +34,7 @@ SqliteHandle OpenDatabase(const std::filesystem::path& file, const char* mode, s
 // A name beside `target` that no other backup of this process or another uses.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
-    return target.parent_path() /
-           ("." + target.filename().string() + "-" + std::to_string(::getpid()) + "-" +
-            std::to_string(counter++) + ".new");
+    return CopyBeside(target, counter++);
 }
 
 }  // namespace
@@ -48,6 +46,8 @@ bool BackupTableFile(const std::filesystem::path& source, const std::filesystem:
         *why = source.filename().string() + " is missing";
         return false;
     }
+    // What a backup of a program that was killed left beside the target goes first.
+    RemoveStaleCopies(target);
     const std::filesystem::path temporary = TemporaryBeside(target);
     bool copied = false;
     {

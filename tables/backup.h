@@ -6,7 +6,8 @@
 // is committing holds the file for a moment: the copy is tried again until `wait` is over. The
 // copy is made under a hidden name beside the target and renamed over it, so a copy that fails
 // (the source missing or unreadable, the disk full) leaves the previous target as it was, and
-// nothing of the failed copy stays.
+// nothing of the failed copy stays. What the backups of killed programs left beside the target
+// (tables/stale_files.h) is removed first.
 #pragma once
 
 #include <chrono>

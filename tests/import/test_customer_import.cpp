@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,8 +16,10 @@
 #include "import/import_variables.h"
 #include "import/run_messages.h"
 #include "tables/backup.h"
+#include "tables/stale_files.h"
 #include "tables/transaction.h"
 #include "tests/dictionary/dictionary_fixture.h"
+#include "tests/import/small_disk.h"
 
 namespace {
 
@@ -546,6 +549,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppedRun,
                                            StoppedRunCase{"working_copy_read_by_another_run", true,
                                                           true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// A backup killed midway leaves its hidden copy and that copy's journal beside the backup: the
+// next import removes those of ended programs (also in the form of earlier versions, without the
+// host) and keeps those of programs that still run.
+TEST_F(CustomerImport, NextImportRemovesWhatKilledBackupsLeft) {
+    const std::string host = tables::HostTag();
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = std::to_string(::getppid());
+    const std::vector<std::string> left = {
+        ".cus_back.tps-" + host + "-" + ended + "-0.new",
+        ".cus_back.tps-" + host + "-" + ended + "-0.new-journal",
+        ".cus_back.tps-" + ended + "-3.new",
+        ".cus_back.tps-" + ended + "-3.new-journal",
+    };
+    const std::vector<std::string> kept = {
+        ".cus_back.tps-" + host + "-" + running + "-0.new",
+        ".cus_back.tps-" + running + "-1.new-journal",
+        ".cus_back.tps-" + host + "-" + ended + "-0.old",
+        ".other.tps-" + host + "-" + ended + "-0.new",
+    };
+    for (const auto& name : left) ASSERT_TRUE(test_support::WriteFile(name, "a killed copy"));
+    for (const auto& name : kept) ASSERT_TRUE(test_support::WriteFile(name, "in use"));
+    WriteImport("one,\n");
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    for (const auto& name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    EXPECT_EQ(RecordsInFile("cus_back.tps"), 0);
+}
+
+// "import.txt" does not fit on the disk beside the rest: the run stops, and the part of it that
+// was copied does not stay as the working copy.
+TEST_F(CustomerImport, CopyCutShortByAFullDiskLeavesNoWorkingCopy) {
+    loadmere::CloseImportTables();
+    {
+        import_test::SmallDisk disk(folder.Path(), 4 << 20);
+        if (!disk.Mounted()) {
+            loadmere::OpenImportTables();
+            GTEST_SKIP() << "mounting a small disk needs root";
+        }
+        loadmere::OpenImportTables();
+        std::string text;
+        while (text.size() < (1 << 20)) text += "Company,First,Last,Street,,City,ST,1,2,,,,m@x,\n";
+        WriteImport(text);
+        ASSERT_TRUE(test_support::WriteFile("dostext.txt", "an earlier working copy,\n"));
+        ASSERT_TRUE(disk.Fill(256 << 10));
+        const ImportResult result = Import('C');
+        EXPECT_EQ(result.stop, ImportStop::ImportFile);
+        EXPECT_EQ(result.reason, "dostext.txt: No space left on device");
+        EXPECT_FALSE(std::filesystem::exists("dostext.txt"));
+        EXPECT_TRUE(Customers().empty());
+        loadmere::CloseImportTables();
+    }
+    loadmere::OpenImportTables();
+}
 
 TEST_F(CustomerImport, CustomerTableLockedByAnotherProgramAddsNothing) {
     AddCustomer(1, "one");
