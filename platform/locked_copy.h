@@ -4,7 +4,9 @@
 // open reads the new content). The copy takes an exclusive lock (flock) on the target first and is
 // refused when another holds a lock on it: a reader that holds the target locked for sharing
 // keeps what it reads. A copy that fails once the target was emptied (a read error, a full disk)
-// removes the target, so that no part of the source is taken for the whole.
+// removes the target, so that no part of the source is taken for the whole. Only regular files
+// are copied: a source or target that is anything else (a FIFO, a device, a folder) fails at
+// once, without waiting and without reading it.
 #pragma once
 
 #include <filesystem>

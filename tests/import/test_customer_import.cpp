@@ -2,11 +2,15 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -662,6 +666,76 @@ TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
     EXPECT_EQ(tables_test::IntegrityCheck(folder.Path() / "CUSTOMER.TPS"), "ok");
     loadmere::OpenImportTables();
 }
+
+// An "import.txt" that is no regular file is not read: a FIFO would hold the run in its open for
+// ever, a link to a device would be read as it is (/dev/zero until the disk is full). The import
+// and the trial both say at once that it cannot be read, and nothing is added or backed up.
+struct SpecialFileCase {
+    const char* name;
+    bool trial;
+    bool fifo;  // else a link to /dev/null
+};
+
+std::ostream& operator<<(std::ostream& out, const SpecialFileCase& c) {
+    return out << c.name;
+}
+
+class SpecialImportFile : public CustomerImport,
+                          public ::testing::WithParamInterface<SpecialFileCase> {};
+
+TEST_P(SpecialImportFile, IsRefusedAtOnceAsOneThatCannotBeRead) {
+    const SpecialFileCase& c = GetParam();
+    if (c.fifo) {
+        ASSERT_EQ(::mkfifo("import.txt", 0644), 0);
+    } else {
+        std::filesystem::create_symlink("/dev/null", "import.txt");
+    }
+    // A run that waits in the FIFO's open is let go after a while, and the test fails.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool held = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (ended.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
+        held = true;
+        const int writer = ::open("import.txt", O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    });
+    ImportStop stop;
+    std::string reason;
+    if (c.trial) {
+        const loadmere::TrialResult result = loadmere::TrialImport(',');
+        stop = result.stop;
+        reason = result.reason;
+    } else {
+        const ImportResult result = Import('C');
+        stop = result.stop;
+        reason = result.reason;
+    }
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(held) << "the run waited in the open of import.txt";
+    EXPECT_EQ(stop, ImportStop::ImportFile);
+    EXPECT_EQ(reason, "import.txt cannot be read: it is not a regular file");
+    EXPECT_EQ(loadmere::StopMessage(stop, reason, c.trial),
+              std::string("import.txt could not be copied to dostext.txt (import.txt cannot be "
+                          "read: it is not a regular file).|") +
+                  (c.trial ? "The sample was not changed." : "No customer was imported."));
+    EXPECT_TRUE(Customers().empty());
+    EXPECT_FALSE(std::filesystem::exists("cus_back.tps"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpecialImportFile,
+                         ::testing::Values(SpecialFileCase{"import_fifo", false, true},
+                                           SpecialFileCase{"import_device_link", false, false},
+                                           SpecialFileCase{"trial_fifo", true, true},
+                                           SpecialFileCase{"trial_device_link", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- trial import ----------------------------------------------------------------------------
 
