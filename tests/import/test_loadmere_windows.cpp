@@ -446,6 +446,31 @@ TEST_F(LoadmereWindows, ImportWhoseBackupCannotBeMadeSaysWhyAndAddsNothing) {
     }
 }
 
+// "E&xit" while an import runs: the run goes on to its end with its window on screen, and the
+// program ends after it, with every line imported and nothing of the run's tables left behind.
+TEST_F(LoadmereWindows, ExitDuringAnImportEndsTheProgramOnlyWhenTheImportHasFinished) {
+    constexpr int kLines = 100000;
+    WriteSettings("Our Company");
+    std::string text;
+    for (int n = 1; n <= kLines; ++n)
+        text += "Company " + std::to_string(n) + ",,,,,City,,,,,,,m@x,\n";
+    ASSERT_TRUE(test_support::WriteFile(folder.Path() / "import.txt", text));
+    Findings f = Run({"import_exit"});
+    EXPECT_EQ(f["run_window"], "1");
+    EXPECT_NE(f["count_before_exit"], "");
+    EXPECT_EQ(f["table_held"], "1");
+    EXPECT_EQ(f["run_after_exit"], "1");
+    EXPECT_EQ(f["box1.title"], "");
+    EXPECT_EQ(f["run_closed"], "1");
+    const std::vector<std::string> companies = Companies();
+    ASSERT_EQ(companies.size(), static_cast<size_t>(kLines));
+    EXPECT_EQ(companies.back(), std::to_string(kLines) + " Company " + std::to_string(kLines));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with(".tables-") || name.ends_with("-journal")) << name;
+    }
+}
+
 TEST_F(LoadmereWindows, ExitKeepsASettingsRecordAnotherProgramChangedMeanwhile) {
     WriteSettings("Our Company");
     Findings f = Run({"exit_changed"});
