@@ -1,58 +1,18 @@
 #include "import/customer_import.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <ctime>
-#include <memory>
-#include <thread>
 
 #include "dictionary/dictionary.h"
 #include "import/import_variables.h"
-#include "platform/file_descriptor.h"
-#include "tables/connection.h"
+#include "platform/locked_copy.h"
+#include "tables/backup.h"
 #include "tables/table_errors.h"
 #include "tables/transaction.h"
 
 namespace loadmere {
 
 namespace {
-
-struct SqliteCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
-
-std::string SystemError(int err) {
-    return std::strerror(err);
-}
-
-SqliteHandle OpenDatabase(const std::filesystem::path& file, const char* mode, std::string* why) {
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(tables::FileUri(file, mode).c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
-    SqliteHandle handle(db);
-    if (rc != SQLITE_OK) {
-        *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        return nullptr;
-    }
-    return handle;
-}
-
-// A name beside `target` that no other backup of this process or another uses.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    return target.parent_path() /
-           ("." + target.filename().string() + "-" + std::to_string(::getpid()) + "-" +
-            std::to_string(counter++) + ".new");
-}
 
 // Frames the adds of an import in short transactions: a commit makes every customer added since
 // the last one durable at once, which is what makes an import of many lines fast (a commit costs
@@ -180,93 +140,18 @@ std::optional<int32_t> NextCustomerNumber() {
     return static_cast<int32_t>(std::min<int64_t>(USERCOUNT, INT32_MAX));
 }
 
-bool BackupTableFile(const std::filesystem::path& source, const std::filesystem::path& target,
-                     std::chrono::milliseconds wait, std::string* why) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(source, ec)) {
-        *why = source.filename().string() + " is missing";
-        return false;
-    }
-    const std::filesystem::path temporary = TemporaryBeside(target);
-    bool copied = false;
-    {
-        // "rw" so that a journal left by a writer that died is rolled back before the copy.
-        SqliteHandle from = OpenDatabase(source, "rw", why);
-        SqliteHandle to = from ? OpenDatabase(temporary, "rwc", why) : nullptr;
-        if (to) {
-            sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-            if (!backup) {
-                *why = sqlite3_errmsg(to.get());
-            } else {
-                // All pages in one step: the copy is taken inside one read transaction of the
-                // source, so it is one committed state. A writer that is committing holds the
-                // file for a moment; try again until the wait is over.
-                const auto deadline = std::chrono::steady_clock::now() + wait;
-                int rc;
-                while (true) {
-                    rc = sqlite3_backup_step(backup, -1);
-                    if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) ||
-                        std::chrono::steady_clock::now() >= deadline) {
-                        break;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
-                sqlite3_backup_finish(backup);
-                copied = rc == SQLITE_DONE;
-                if (!copied) *why = sqlite3_errstr(rc);
-            }
-        }
-    }
-    if (copied) {
-        std::filesystem::rename(temporary, target, ec);
-        if (ec) {
-            copied = false;
-            *why = ec.message();
-        }
-    }
-    if (!copied) {
-        std::filesystem::remove(temporary, ec);
-        std::filesystem::remove(temporary.string() + "-journal", ec);
-    }
-    return copied;
-}
-
 bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::path& target,
                     std::string* why) {
-    const platform::FileDescriptor in = platform::OpenFile(source.string(), O_RDONLY);
-    if (!in.Valid()) {
-        *why = source.filename().string() + ": " + SystemError(errno);
-        return false;
-    }
-    const platform::FileDescriptor out =
-        platform::OpenFile(target.string(), O_WRONLY | O_CREAT, 0666);
-    if (!out.Valid()) {
-        *why = target.filename().string() + ": " + SystemError(errno);
-        return false;
-    }
-    if (::flock(out.Get(), LOCK_EX | LOCK_NB) != 0) {
+    switch (platform::CopyFileLocked(source, target, why)) {
+    case platform::LockedCopy::Copied:
+        return true;
+    case platform::LockedCopy::TargetInUse:
         *why = target.filename().string() + " is being read by another import";
         return false;
-    }
-    if (::ftruncate(out.Get(), 0) != 0) {
-        *why = target.filename().string() + ": " + SystemError(errno);
+    case platform::LockedCopy::Failed:
         return false;
     }
-    char buffer[65536];
-    while (true) {
-        const ssize_t got = ::read(in.Get(), buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            *why = source.filename().string() + ": " + SystemError(errno);
-            return false;
-        }
-        if (!platform::WriteAll(out.Get(), std::string_view(buffer, static_cast<size_t>(got)))) {
-            *why = target.filename().string() + ": " + SystemError(errno);
-            return false;
-        }
-    }
-    return true;
+    return false;
 }
 
 void SetImportedCustomer(const ImportFields& fields, int32_t number, tables::Date today) {
@@ -329,10 +214,16 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
     int64_t USERCOUNT = *next;
 
     std::string why;
-    result.backed_up = BackupTableFile(CUSTOMER.FullPath(), kCustomerBackup, kBackupWait, &why);
-
     result.stop = PrepareWorkingCopy(&why);
     if (result.stop != ImportStop::None) {
+        result.reason = why;
+        return result;
+    }
+    // Only a run that will import replaces the backup; one that cannot be made stops the run,
+    // since the old backup would no longer be the table before this import.
+    if (!tables::BackupTableFile(CUSTOMER.FullPath(), kCustomerBackup, kBackupWait, &why)) {
+        DOS.Close();
+        result.stop = ImportStop::Backup;
         result.reason = why;
         return result;
     }
@@ -390,45 +281,6 @@ TrialResult TrialImport(char delimiter) {
         SetSampleFields(SplitImportLine(DO2.STRING1.Value(), delimiter));
     }
     return result;
-}
-
-std::string StopMessage(ImportStop stop, const std::string& reason, bool trial) {
-    std::string text;
-    switch (stop) {
-    case ImportStop::None:
-        return {};
-    case ImportStop::CustomerTable:
-        text = "The customer table " + std::string(kCustomerFile) +
-               " could not be opened for adding customers";
-        break;
-    case ImportStop::ImportFile:
-        text = std::string(kImportFile) + " could not be copied to " + kWorkingCopy;
-        break;
-    case ImportStop::WorkingCopy:
-        text = "The working copy " + std::string(kWorkingCopy) + " could not be opened";
-        break;
-    }
-    if (!reason.empty()) text += " (" + reason + ")";
-    text += trial ? ".|The sample was not changed." : ".|No customer was imported.";
-    return text;
-}
-
-std::string NotAddedMessage(const ImportResult& result) {
-    if (result.stop != ImportStop::None || result.not_added <= 0) return {};
-    std::string text = std::to_string(result.not_added) + " of the " +
-                       std::to_string(result.count) + (result.count == 1 ? " line" : " lines") +
-                       " of " + kImportFile + " could not be added to the customer table " +
-                       kCustomerFile;
-    if (!result.add_error.empty()) text += " (" + result.add_error + ")";
-    text += ".|";
-    if (result.added == 0) {
-        text += "No customer was imported.";
-    } else if (result.added == 1) {
-        text += "1 customer was imported.";
-    } else {
-        text += std::to_string(result.added) + " customers were imported.";
-    }
-    return text;
 }
 
 }  // namespace loadmere

@@ -3,25 +3,30 @@
 // and the tests run them on table files directly.
 //
 // ImportCustomers, after the user's confirmation:
-//   1. the next customer number: the highest CUS:CUSNUM + 1, found by reading CUSTOMER in file
-//      order (0 for an empty table; the first line then gets 1);
-//   2. the backup: a consistent copy of "CUSTOMER.TPS" as "cus_back.tps", also while another
-//      program writes the table; when it cannot be made the import goes on without it;
-//   3. the working copy: "import.txt" copied over "dostext.txt";
-//   4. DOS opened on the working copy (others denied writing) and read line by line: every line
-//      becomes one customer (the 13 fields of import_line.h and the fixed values below), added
-//      with a plain add. When another program (another import, the invoicing application) took
-//      the line's number after the scan, the line gets the next number no customer holds and is
-//      added with that; numbers only grow, so none is handed out twice, and the run ends when no
-//      number is left. A line that cannot be added for another reason (the table cannot be
-//      written, no number left) is counted, and the next line gets the next number.
+//   1. the next customer number: the highest CUS:CUSNUM + 1 (0 for an empty table; the first
+//      line then gets 1);
+//   2. the working copy: "import.txt" copied over "dostext.txt" and DOS opened on it (others
+//      denied writing);
+//   3. the backup: a consistent copy of "CUSTOMER.TPS" as "cus_back.tps" (tables/backup.h), also
+//      while another program writes the table. It is made only here, once the run knows it will
+//      import: a run that stops before (a second import while one reads the working copy, a
+//      missing "import.txt") leaves the backup of the last import as it is. When it cannot be
+//      made (a full disk), the run stops and adds nothing;
+//   4. every line of the working copy becomes one customer (the 13 fields of import_line.h and
+//      the fixed values below), added with a plain add. When another program (another import,
+//      the invoicing application) took the line's number after step 1, the line gets the next
+//      number no customer holds and is added with that; numbers only grow, so none is handed out
+//      twice, and the run ends when no number is left. A line that cannot be added for another
+//      reason (the table cannot be written, no number left) is counted, and the next line gets
+//      the next number.
 // At the end the result holds how many lines were read, added and not added, and why the first
-// one was not (NotAddedMessage gives the text of the box that tells the user).
+// one was not (run_messages.h gives the texts of the boxes that tell the user).
 // The adds are framed in short transactions (at most 1000 lines or 200 ms each): a run that is
 // killed leaves the customers of its committed transactions, each one whole, and none
 // half-written; other programs wait for the table at most one such moment. When the customer table
-// cannot be opened for writing or read through, or "import.txt" cannot be copied, or the working
-// copy cannot be opened, nothing is added and the result says why (Stop and Reason).
+// cannot be opened for writing or read through, "import.txt" cannot be copied, the working copy
+// cannot be opened or the backup cannot be made, nothing is added and the result says why (Stop
+// and Reason).
 //
 // Fixed values of an imported customer: CUS:ADDEDDATE today, CUS:ADDEDBY "System Import",
 // CUS:ACTIVE "Yes", CUS:STATTYPE "EMail", CUS:RESEND 14.0, CUS:NETDATE 30, CUS:NOHTML "Y",
@@ -49,7 +54,7 @@ inline constexpr char kCustomerBackup[] = "cus_back.tps";
 // tables' lock-recovery time.
 inline constexpr std::chrono::milliseconds kBackupWait{10000};
 
-enum class ImportStop { None, CustomerTable, ImportFile, WorkingCopy };
+enum class ImportStop { None, CustomerTable, ImportFile, WorkingCopy, Backup };
 
 struct ImportResult {
     ImportStop stop = ImportStop::None;
@@ -58,7 +63,6 @@ struct ImportResult {
     int32_t added = 0;      // customers added (and committed)
     int32_t not_added = 0;  // lines read that are not in the table: count - added
     std::string add_error;  // why the first line that was not added failed
-    bool backed_up = false;
 };
 
 struct TrialResult {
@@ -80,14 +84,9 @@ tables::Date Today();
 // table; nullopt when a read fails (error in tables::ErrorCode()).
 std::optional<int32_t> NextCustomerNumber();
 
-// Copies the SQLite table file `source` as `target` through SQLite's backup interface: a copy
-// of one committed state, even while another connection writes. The copy is made beside the
-// target and renamed over it, so a failed copy leaves the previous target as it was.
-bool BackupTableFile(const std::filesystem::path& source, const std::filesystem::path& target,
-                     std::chrono::milliseconds wait, std::string* why);
-
 // Copies `source` over `target` in place (the file keeps its identity, so a table already open
-// on it reads the new lines). Refused when another import or trial holds the target open.
+// on it reads the new lines; platform/locked_copy.h). Refused when another import or trial holds
+// the target open.
 bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::path& target,
                     std::string* why);
 
@@ -102,12 +101,5 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
 // the sample fields (import_variables.h) and changes no table. A line that cannot be read (a
 // file of fewer than two lines) leaves the sample fields as they are.
 TrialResult TrialImport(char delimiter);
-
-// The text of the box that tells why a run stopped ("|" breaks the line).
-std::string StopMessage(ImportStop stop, const std::string& reason, bool trial);
-
-// The text of the box that tells how many lines of a run that went through were not added;
-// empty when every line was.
-std::string NotAddedMessage(const ImportResult& result);
 
 }  // namespace loadmere

@@ -2,7 +2,9 @@
 // run does its work (import/customer_import.h); the framework's pass over the working copy follows
 // on the window's timer and closes the window at the end ("No Records" when it holds no line).
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "framework/report/process_class.h"
 #include "framework/report/report_manager.h"
@@ -11,6 +13,7 @@
 #include "import/customer_import.h"
 #include "import/import_variables.h"
 #include "import/procedures.h"
+#include "import/run_messages.h"
 #include "startup/program_startup.h"
 
 namespace {
@@ -133,6 +136,41 @@ constexpr WindowDef kTrialWindow{.caption = "TVX Import Process",
 // the eye sees no difference.
 constexpr auto kCountInterval = std::chrono::milliseconds(20);
 
+// The imports that run now, and whether the program is ending: an ending program waits for its
+// imports, and no import starts once it ends.
+class RunningImports {
+public:
+    static RunningImports& Get() {
+        static RunningImports runs;
+        return runs;
+    }
+    // False when the program is ending: the import is not to start.
+    bool Begin() {
+        std::lock_guard lock(mutex_);
+        if (ending_) return false;
+        ++running_;
+        return true;
+    }
+    void End() {
+        {
+            std::lock_guard lock(mutex_);
+            --running_;
+        }
+        changed_.notify_all();
+    }
+    void EndProgram() {
+        std::unique_lock lock(mutex_);
+        ending_ = true;
+        changed_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int running_ = 0;
+    bool ending_ = false;
+};
+
 // What both runs share: the opening, the closing, and how a run that stopped tells the user.
 class RunWindow : public framework::REPORTMANAGER {
 public:
@@ -217,6 +255,11 @@ protected:
                                platform::MB_YESNO | platform::MB_ICONEXCLAMATION |
                                    platform::MB_DEFBUTTON2 | platform::MB_SYSTEMMODAL);
         if (answer != platform::IDYES) return false;
+        // From here to its last box the run holds the program's end back.
+        if (!RunningImports::Get().Begin()) return false;
+        struct Running {
+            ~Running() { RunningImports::Get().End(); }
+        } running;
         const char delimiter = loadmere::ImportDelimiter(DELIMITED.bytes[0]);
         auto shown = std::chrono::steady_clock::now() - kCountInterval;
         const loadmere::ImportResult result =
@@ -254,6 +297,10 @@ protected:
 };
 
 }  // namespace
+
+void loadmere::EndImports() {
+    RunningImports::Get().EndProgram();
+}
 
 void import() {
     int32_t COUNT = 0;

@@ -2,7 +2,8 @@
 // thirteen record-navigation buttons and two buttons of its own. "Import Tool" starts the Import
 // Tool and "View Clients" / "View Customers" the customer browse, each on a new thread every time
 // they are chosen; a navigation button pressed while another thread's window is active goes to
-// that window's thread. The frame owns no table.
+// that window's thread. The frame owns no table. When it closes (E&xit), the program ends once the
+// imports that run have finished.
 #include <cstdint>
 
 #include "framework/window/thread/window.h"
@@ -373,4 +374,6 @@ void Main() {
     ThisWindow THISWINDOW(frame);
     framework::GLOBALRESPONSE = THISWINDOW.RUN();
     frame.CLOSE();
+    // The program ends with the frame: not before the imports that run have finished.
+    loadmere::EndImports();
 }

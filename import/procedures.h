@@ -26,4 +26,10 @@ namespace loadmere {
 // Stack size of every thread the program starts.
 inline constexpr size_t kThreadStack = 50000;
 
+// For the program's end: waits until every import that runs has finished (its progress window
+// stays until then, and its last box is answered) and lets no further import start. An import
+// cut short by the program's end would leave the table part-imported without a word, and an
+// import of the same file again would add its first customers twice.
+void EndImports();
+
 }  // namespace loadmere

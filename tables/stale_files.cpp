@@ -162,4 +162,29 @@ void RemoveStaleFiles(const fs::path& folder) {
     for (const fs::path& file : others) fs::remove(file, ec);
 }
 
+fs::path CopyBeside(const fs::path& target, unsigned n) {
+    return target.parent_path() / ("." + target.filename().string() + "-" + HostTag() + "-" +
+                                   std::to_string(::getpid()) + "-" + std::to_string(n) + ".new");
+}
+
+void RemoveStaleCopies(const fs::path& target) {
+    const std::string prefix = "." + target.filename().string() + "-";
+    const std::string host = HostTag() + "-";
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::vector<fs::path> stale;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        std::string_view rest = std::string_view(name).substr(prefix.size());
+        if (rest.starts_with(host)) rest.remove_prefix(host.size());
+        const auto pid = TakeNumber(&rest);
+        if (!pid || *pid <= 0 || !rest.starts_with("-")) continue;
+        rest.remove_prefix(1);
+        if (!TakeNumber(&rest) || (rest != ".new" && rest != ".new-journal")) continue;
+        if (!ProcessRuns(static_cast<pid_t>(*pid))) stale.push_back(it->path());
+    }
+    for (const fs::path& file : stale) fs::remove(file, ec);
+}
+
 }  // namespace tables

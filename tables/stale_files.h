@@ -32,4 +32,14 @@ bool JournalNeedsSuperJournal(const std::filesystem::path& journal,
 // removed stays).
 void RemoveStaleFiles(const std::filesystem::path& folder);
 
+// A copy made under a hidden name beside its target and renamed over it at the end (a table
+// backup) leaves that file, and its journal, when its program is killed midway. The hidden name
+// of this process's copy number `n` of `target`: ".<name>-<host>-<pid>-<n>.new".
+std::filesystem::path CopyBeside(const std::filesystem::path& target, unsigned n);
+
+// Removes the hidden copies of `target`, with their journals, that ended programs of this host
+// left (also those named ".<name>-<pid>-<n>.new", without the host, by earlier versions); never
+// fails.
+void RemoveStaleCopies(const std::filesystem::path& target);
+
 }  // namespace tables

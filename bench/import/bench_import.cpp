@@ -133,7 +133,6 @@ int main(int argc, char** argv) {
     std::printf("sqlite3 tool, %ld INSERT statements one at a time%s: %.2f s, %.0f rows/s\n",
                 tool_lines, tool_status == 0 ? "" : " (FAILED)", tool_s, tool_rate);
     std::printf("import / sqlite3 tool: %.1f x\n", import_rate / tool_rate);
-    std::printf("backup made: %s\n", result.backed_up ? "yes" : "no");
 
     if (own_folder) {
         std::filesystem::current_path("/");

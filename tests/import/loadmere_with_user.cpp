@@ -10,6 +10,9 @@
 //   trial <C|P>     the delimiter chosen, "Test Import", the panel once the trial has closed
 //   import <yes|no> "Import" with the confirmation answered; the boxes that follow are noted and
 //                   answered with OK
+//   import_exit     "Import" answered Yes; once the run has read its first lines another
+//                   connection holds the customer table for a while, and "E&xit" is chosen;
+//                   whether the run's window is still there 6 s after, then its end awaited
 //   exit_changed    Exit after another connection changed the settings record
 //   exit_empty      Exit with an empty settings table
 //   browse_orders   the customer browse: its list, tabs and buttons, each tab's page, a locator
@@ -20,6 +23,8 @@
 //   browse_change   a double-click on the first row; the box that follows answered with OK
 //   browse_delete <yes|no>  customer 7 located, "&Delete", the question answered
 // The program is ended through the frame's "E&xit" at the end of every scenario.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -220,6 +225,48 @@ void Import(int32_t frame, const std::string& answer) {
     Say("run_closed", automation::WaitForWindow(kRun, 0, 100) == 0 ? "1" : "0");
     automation::Press(tool, "?CANCEL");
     automation::WaitForWindowClosed(tool);
+}
+
+// Up to the first lines read by an import; then another connection holds the customer table, so
+// that the run is sure to go on for longer than the program gives its threads to end. The Exit
+// follows (User), then ImportAfterExit.
+struct HeldImport {
+    int32_t run = 0;
+    sqlite3* holder = nullptr;
+};
+
+HeldImport ImportUntilRunning(int32_t frame) {
+    HeldImport held;
+    const int32_t tool = OpenTool(frame);
+    automation::Press(tool, "?BUTTON4");
+    const auto box = automation::WaitForMessageBox(10000);
+    if (box) automation::AnswerMessageBox(box->id, platform::IDYES);
+    held.run = automation::WaitForWindow(kRun, 0, 10000);
+    Say("run_window", held.run ? "1" : "0");
+    for (int i = 0; i < 1000 && held.run; ++i) {
+        const std::string count = automation::Read(held.run, "?COUNT");
+        if (!count.empty() && count != "0") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Say("count_before_exit", held.run ? automation::Read(held.run, "?COUNT") : "");
+    sqlite3_open("CUSTOMER.TPS", &held.holder);
+    sqlite3_busy_timeout(held.holder, 10000);
+    Say("table_held",
+        sqlite3_exec(held.holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK ? "1"
+                                                                                             : "0");
+    return held;
+}
+
+void ImportAfterExit(const HeldImport& held) {
+    // Longer than the threads of an ending program are given.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    bool open = false;
+    for (const auto& w : automation::Windows()) open = open || w.id == held.run;
+    Say("run_after_exit", open ? "1" : "0");
+    sqlite3_exec(held.holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(held.holder);
+    AnswerBoxes("box", 100);
+    Say("run_closed", automation::WaitForWindowClosed(held.run, 120000) ? "1" : "0");
 }
 
 void ExitAfterChange(int32_t frame) {
@@ -537,7 +584,9 @@ void User(const std::string& scenario, const std::string& argument) {
     if (scenario == "browse_view") BrowseView(frame);
     if (scenario == "browse_change") BrowseChange(frame);
     if (scenario == "browse_delete") BrowseDelete(frame, argument);
+    const HeldImport held = scenario == "import_exit" ? ImportUntilRunning(frame) : HeldImport{};
     Say("exit_pressed", automation::Press(frame, "?EXIT") ? "1" : "0");
+    if (held.run) ImportAfterExit(held);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,8 +18,12 @@
 
 #include "import/customer_import.h"
 #include "import/import_variables.h"
+#include "import/run_messages.h"
+#include "tables/backup.h"
+#include "tables/stale_files.h"
 #include "tables/transaction.h"
 #include "tests/dictionary/dictionary_fixture.h"
+#include "tests/import/small_disk.h"
 
 namespace {
 
@@ -409,7 +418,6 @@ TEST_F(CustomerImport, BackupHoldsTheTableAsItWasBeforeTheImport) {
     WriteImport("three,\nfour,\n");
     const ImportResult result = Import('C');
     ASSERT_EQ(result.stop, ImportStop::None);
-    EXPECT_TRUE(result.backed_up);
     EXPECT_EQ(tables_test::IntegrityCheck("cus_back.tps"), "ok");
     EXPECT_EQ(RecordsInFile("cus_back.tps"), 2);
     EXPECT_EQ(RecordsInFile("CUSTOMER.TPS"), 4);
@@ -449,7 +457,7 @@ TEST_F(CustomerImport, BackupIsOneCommittedStateWhileAnotherConnectionWrites) {
     for (int i = 0; i < 5; ++i) {
         const std::string target = "backup" + std::to_string(i) + ".tps";
         std::string why;
-        ASSERT_TRUE(loadmere::BackupTableFile("CUSTOMER.TPS", target, loadmere::kBackupWait, &why))
+        ASSERT_TRUE(tables::BackupTableFile("CUSTOMER.TPS", target, loadmere::kBackupWait, &why))
             << why;
         EXPECT_EQ(tables_test::IntegrityCheck(target), "ok");
         const int64_t records = RecordsInFile(target);
@@ -468,7 +476,6 @@ TEST_F(CustomerImport, EmptyFileAddsNothingButIsBackedUp) {
     EXPECT_EQ(result.stop, ImportStop::None);
     EXPECT_EQ(result.count, 0);
     EXPECT_EQ(result.added, 0);
-    EXPECT_TRUE(result.backed_up);
     EXPECT_EQ(counts, std::vector<int32_t>{0});
     EXPECT_EQ(RecordsInFile("cus_back.tps"), 1);
     EXPECT_EQ(Customers().size(), 1u);
@@ -500,6 +507,113 @@ TEST_F(CustomerImport, WorkingCopyReadByAnotherRunIsNotOverwritten) {
     EXPECT_EQ(result.stop, ImportStop::ImportFile);
     EXPECT_TRUE(Customers().empty());
     EXPECT_EQ(test_support::ReadFile("dostext.txt"), "being read,\n");
+}
+
+// A run that stops before it adds (a second import while the first reads the working copy, no
+// import.txt) leaves the backup of the last import byte for byte, although the table has grown
+// since: that backup is still the table before the last import.
+struct StoppedRunCase {
+    const char* name;
+    bool import_file;        // import.txt is there
+    bool working_copy_held;  // another run reads dostext.txt
+};
+
+std::ostream& operator<<(std::ostream& out, const StoppedRunCase& c) {
+    return out << c.name;
+}
+
+class StoppedRun : public CustomerImport, public ::testing::WithParamInterface<StoppedRunCase> {};
+
+TEST_P(StoppedRun, LeavesTheBackupOfTheLastImportAsItWas) {
+    const StoppedRunCase& c = GetParam();
+    AddCustomer(1, "one");
+    WriteImport("two,\n");
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    const std::optional<std::string> backup = test_support::ReadFile("cus_back.tps");
+    ASSERT_TRUE(backup);
+    ASSERT_EQ(RecordsInFile("cus_back.tps"), 1);
+    AddCustomer(3, "added since");
+
+    std::filesystem::remove("import.txt");
+    if (c.import_file) WriteImport("four,\n");
+    loadmere::CloseImportTables();
+    const int other = c.working_copy_held ? ::open("dostext.txt", O_RDONLY) : -1;
+    if (c.working_copy_held) ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    loadmere::OpenImportTables();
+    const ImportResult result = Import('C');
+    if (other >= 0) ::close(other);
+
+    EXPECT_EQ(result.stop, ImportStop::ImportFile) << result.reason;
+    EXPECT_EQ(Customers().size(), 3u);
+    EXPECT_EQ(test_support::ReadFile("cus_back.tps"), backup);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedRun,
+                         ::testing::Values(StoppedRunCase{"import_file_missing", false, false},
+                                           StoppedRunCase{"working_copy_read_by_another_run", true,
+                                                          true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// A backup killed midway leaves its hidden copy and that copy's journal beside the backup: the
+// next import removes those of ended programs (also in the form of earlier versions, without the
+// host) and keeps those of programs that still run.
+TEST_F(CustomerImport, NextImportRemovesWhatKilledBackupsLeft) {
+    const std::string host = tables::HostTag();
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = std::to_string(::getppid());
+    const std::vector<std::string> left = {
+        ".cus_back.tps-" + host + "-" + ended + "-0.new",
+        ".cus_back.tps-" + host + "-" + ended + "-0.new-journal",
+        ".cus_back.tps-" + ended + "-3.new",
+        ".cus_back.tps-" + ended + "-3.new-journal",
+    };
+    const std::vector<std::string> kept = {
+        ".cus_back.tps-" + host + "-" + running + "-0.new",
+        ".cus_back.tps-" + running + "-1.new-journal",
+        ".cus_back.tps-" + host + "-" + ended + "-0.old",
+        ".other.tps-" + host + "-" + ended + "-0.new",
+    };
+    for (const auto& name : left) ASSERT_TRUE(test_support::WriteFile(name, "a killed copy"));
+    for (const auto& name : kept) ASSERT_TRUE(test_support::WriteFile(name, "in use"));
+    WriteImport("one,\n");
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    for (const auto& name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    EXPECT_EQ(RecordsInFile("cus_back.tps"), 0);
+}
+
+// "import.txt" does not fit on the disk beside the rest: the run stops, and the part of it that
+// was copied does not stay as the working copy.
+TEST_F(CustomerImport, CopyCutShortByAFullDiskLeavesNoWorkingCopy) {
+    loadmere::CloseImportTables();
+    {
+        import_test::SmallDisk disk(folder.Path(), 4 << 20);
+        if (!disk.Mounted()) {
+            loadmere::OpenImportTables();
+            GTEST_SKIP() << "mounting a small disk needs root";
+        }
+        loadmere::OpenImportTables();
+        std::string text;
+        while (text.size() < (1 << 20)) text += "Company,First,Last,Street,,City,ST,1,2,,,,m@x,\n";
+        WriteImport(text);
+        ASSERT_TRUE(test_support::WriteFile("dostext.txt", "an earlier working copy,\n"));
+        ASSERT_TRUE(disk.Fill(256 << 10));
+        const ImportResult result = Import('C');
+        EXPECT_EQ(result.stop, ImportStop::ImportFile);
+        EXPECT_EQ(result.reason, "dostext.txt: No space left on device");
+        EXPECT_FALSE(std::filesystem::exists("dostext.txt"));
+        EXPECT_TRUE(Customers().empty());
+        loadmere::CloseImportTables();
+    }
+    loadmere::OpenImportTables();
 }
 
 TEST_F(CustomerImport, CustomerTableLockedByAnotherProgramAddsNothing) {
@@ -552,6 +666,76 @@ TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
     EXPECT_EQ(tables_test::IntegrityCheck(folder.Path() / "CUSTOMER.TPS"), "ok");
     loadmere::OpenImportTables();
 }
+
+// An "import.txt" that is no regular file is not read: a FIFO would hold the run in its open for
+// ever, a link to a device would be read as it is (/dev/zero until the disk is full). The import
+// and the trial both say at once that it cannot be read, and nothing is added or backed up.
+struct SpecialFileCase {
+    const char* name;
+    bool trial;
+    bool fifo;  // else a link to /dev/null
+};
+
+std::ostream& operator<<(std::ostream& out, const SpecialFileCase& c) {
+    return out << c.name;
+}
+
+class SpecialImportFile : public CustomerImport,
+                          public ::testing::WithParamInterface<SpecialFileCase> {};
+
+TEST_P(SpecialImportFile, IsRefusedAtOnceAsOneThatCannotBeRead) {
+    const SpecialFileCase& c = GetParam();
+    if (c.fifo) {
+        ASSERT_EQ(::mkfifo("import.txt", 0644), 0);
+    } else {
+        std::filesystem::create_symlink("/dev/null", "import.txt");
+    }
+    // A run that waits in the FIFO's open is let go after a while, and the test fails.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool held = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (ended.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
+        held = true;
+        const int writer = ::open("import.txt", O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    });
+    ImportStop stop;
+    std::string reason;
+    if (c.trial) {
+        const loadmere::TrialResult result = loadmere::TrialImport(',');
+        stop = result.stop;
+        reason = result.reason;
+    } else {
+        const ImportResult result = Import('C');
+        stop = result.stop;
+        reason = result.reason;
+    }
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(held) << "the run waited in the open of import.txt";
+    EXPECT_EQ(stop, ImportStop::ImportFile);
+    EXPECT_EQ(reason, "import.txt cannot be read: it is not a regular file");
+    EXPECT_EQ(loadmere::StopMessage(stop, reason, c.trial),
+              std::string("import.txt could not be copied to dostext.txt (import.txt cannot be "
+                          "read: it is not a regular file).|") +
+                  (c.trial ? "The sample was not changed." : "No customer was imported."));
+    EXPECT_TRUE(Customers().empty());
+    EXPECT_FALSE(std::filesystem::exists("cus_back.tps"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpecialImportFile,
+                         ::testing::Values(SpecialFileCase{"import_fifo", false, true},
+                                           SpecialFileCase{"import_device_link", false, false},
+                                           SpecialFileCase{"trial_fifo", true, true},
+                                           SpecialFileCase{"trial_device_link", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- trial import ----------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "dictionary/dictionary.h"
 #include "import/customer_import.h"
 #include "platform/message_box.h"
+#include "tests/import/small_disk.h"
 #include "tests/support/child_process.h"
 #include "tests/support/tables_scratch.h"
 #include "tests/support/temp_home.h"
@@ -365,7 +366,10 @@ TEST_F(LoadmereWindows, ImportOfAnEmptyFileSaysNoRecords) {
 
 TEST_F(LoadmereWindows, ImportWithoutImportFileSaysSoAndAddsNothing) {
     WriteSettings("Our Company");
+    // The backup of an earlier import stays as it is.
+    ASSERT_TRUE(test_support::WriteFile(folder.Path() / "cus_back.tps", "an earlier backup"));
     Findings f = Run({"import", "yes"});
+    EXPECT_EQ(test_support::ReadFile(folder.Path() / "cus_back.tps"), "an earlier backup");
     EXPECT_EQ(f["box1.title"], "Import Data");
     EXPECT_EQ(
         f["box1.text"],
@@ -402,6 +406,69 @@ TEST_F(LoadmereWindows, ImportOfALineTheTableRefusesSaysHowManyWereNotAdded) {
     EXPECT_EQ(f["box2.title"], "");
     EXPECT_EQ(f["run_closed"], "1");
     EXPECT_EQ(Companies(), (std::vector<std::string>{"1 Acme", "3 Cogs"}));
+}
+
+// On a disk too full for the backup, the import stops before it adds anything and says why; the
+// backup of the last import stays as it was and nothing of the failed copy is left.
+TEST_F(LoadmereWindows, ImportWhoseBackupCannotBeMadeSaysWhyAndAddsNothing) {
+    import_test::SmallDisk disk(folder.Path(), 8 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    WriteSettings("Our Company");
+    DCTINIT();
+    RELATE_CUSTOMER->SETOPENRELATED();
+    ASSERT_EQ(RELATE_CUSTOMER->OPEN(), Level::Benign);
+    for (int32_t n = 1; n <= 1000; ++n) {
+        CUSTOMER.Clear();
+        CUS.CUSNUM = n;
+        CUS.COMPANY = "Customer " + std::to_string(n);
+        CUS_CUSNOTES = std::string(2000, 'n');
+        ASSERT_TRUE(CUSTOMER.Add());
+    }
+    RELATE_CUSTOMER->CLOSE();
+    DCTKILL();
+    ASSERT_TRUE(test_support::WriteFile(folder.Path() / "import.txt", "Acme,\n"));
+    ASSERT_TRUE(test_support::WriteFile(folder.Path() / "cus_back.tps", "an earlier backup"));
+    const auto table = std::filesystem::file_size(folder.Path() / "CUSTOMER.TPS");
+    ASSERT_TRUE(disk.Fill(table / 2));
+
+    Findings f = Run({"import", "yes"});
+    EXPECT_EQ(f["box1.title"], "Import Data");
+    EXPECT_TRUE(f["box1.text"].starts_with(
+        "The backup cus_back.tps of the customer table CUSTOMER.TPS could not be made ("))
+        << f["box1.text"];
+    EXPECT_TRUE(f["box1.text"].ends_with(").|No customer was imported.")) << f["box1.text"];
+    EXPECT_EQ(f["box2.title"], "");
+    EXPECT_EQ(f["run_closed"], "1");
+    EXPECT_EQ(Companies().size(), 1000u);
+    EXPECT_EQ(test_support::ReadFile(folder.Path() / "cus_back.tps"), "an earlier backup");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".cus_back")) << entry.path();
+    }
+}
+
+// "E&xit" while an import runs: the run goes on to its end with its window on screen, and the
+// program ends after it, with every line imported and nothing of the run's tables left behind.
+TEST_F(LoadmereWindows, ExitDuringAnImportEndsTheProgramOnlyWhenTheImportHasFinished) {
+    constexpr int kLines = 100000;
+    WriteSettings("Our Company");
+    std::string text;
+    for (int n = 1; n <= kLines; ++n)
+        text += "Company " + std::to_string(n) + ",,,,,City,,,,,,,m@x,\n";
+    ASSERT_TRUE(test_support::WriteFile(folder.Path() / "import.txt", text));
+    Findings f = Run({"import_exit"});
+    EXPECT_EQ(f["run_window"], "1");
+    EXPECT_NE(f["count_before_exit"], "");
+    EXPECT_EQ(f["table_held"], "1");
+    EXPECT_EQ(f["run_after_exit"], "1");
+    EXPECT_EQ(f["box1.title"], "");
+    EXPECT_EQ(f["run_closed"], "1");
+    const std::vector<std::string> companies = Companies();
+    ASSERT_EQ(companies.size(), static_cast<size_t>(kLines));
+    EXPECT_EQ(companies.back(), std::to_string(kLines) + " Company " + std::to_string(kLines));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with(".tables-") || name.ends_with("-journal")) << name;
+    }
 }
 
 TEST_F(LoadmereWindows, ExitKeepsASettingsRecordAnotherProgramChangedMeanwhile) {
