@@ -1,12 +1,19 @@
 // kestrom_probe: runs exported functions of the real libkestrom.so named on its command line and
 // prints what they returned. The protocol is in probe_protocol.h; besides the library's functions
 // it knows these commands of its own:
-//   waitidle <ms>        polls KSMAILSTATUS every 5 ms until it is 0; prints 1, or 0 at the
-//   time-out threads fail|work    makes the creation of threads (the send worker's) fail, or work
-//   again remove <path>        deletes a file (as another program would between two calls); prints
-//   1 or 0 abandon              ends the process at once, without unloading the library chained
-//   <name> <text>  the text function <name> on its own result: f(f(text))
+//   waitidle <ms>          polls KSMAILSTATUS every 5 ms until it is 0; prints 1, or 0 at the
+//                          time-out
+//   threads fail|work      makes the creation of threads (the send worker's) fail, or work again
+//   remove <path>          deletes a file (as another program would between two calls); prints
+//                          1 or 0
+//   filesize <bytes>       no file the process writes may grow beyond the bytes given (a full
+//                          disk); prints the limit
+//   abandon                ends the process at once, without unloading the library
+//   chained <name> <text>  the text function <name> on its own result: f(f(text))
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdint>
@@ -177,6 +184,16 @@ void AddOwnCommands(std::map<std::string, Command>& commands) {
     };
     commands["remove"] = [](const char* name, Args& args) {
         Line(name).Add(std::remove(probe::Unescape(args.Word()).c_str()) == 0 ? 1 : 0);
+    };
+    commands["filesize"] = [](const char* name, Args& args) {
+        // A full disk, as the process sees it: no file it writes may grow beyond the bytes given
+        // (a write past them fails with EFBIG instead of raising SIGXFSZ); prints the limit.
+        const int32_t bytes = args.Number();
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        Line(name).Add(::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? bytes : -1);
     };
     commands["abandon"] = [](const char*, Args&) {
         std::fflush(stdout);
