@@ -2,6 +2,7 @@
 // the next load, the 259-character limit and the stored number format. Each library run is a
 // child process with its own temporary home.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ostream>
 
@@ -203,6 +204,31 @@ TEST(SettingsStore, AStoreThatCannotBeOpenedGivesDefaultsAndSilence) {
     expected.insert(expected.begin(), {"KSSETMAILSERVER", "1"});
     expected[1] = {"KSGETMAILSERVER", "1", "smtp.example.org", "25"};
     EXPECT_EQ(RunProbeOk(home, commands), expected);
+}
+
+// A FIFO (or another special file) named like a setting holds no value: loading the library reads
+// it as missing and never waits for a writer, and the unload does not wait on it either.
+TEST(SettingsStore, SpecialFilesNamedLikeSettingsAreNotReadAndNeverBlock) {
+    test_support::TempHome home;
+    settings_view::StoreText(home, "RemoteServer", "smtp.example.org");
+    settings_view::StoreText(home, "RemotePort", " 587");
+    const std::string key = settings_view::KeyFolder(home);
+    ASSERT_EQ(::mkfifo((key + "/UserId").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((key + "/POP3Server").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((key + "/POP3User").c_str(), 0700), 0);
+
+    test_support::ChildOptions options;
+    options.environment = home.Environment();
+    options.timeout_ms = 10000;
+    const test_support::ChildResult run = test_support::RunChild(
+        {KESTROM_PROBE, "KSGETMAILSERVER", "KSGETMAILSECURITY", "KSPOP3GETSERVER", "KSPOP3GETUSER"},
+        options);
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
+    const probe::Lines expected = {{"KSGETMAILSERVER", "1", "smtp.example.org", "587"},
+                                   {"KSGETMAILSECURITY", "1", "", "", "0", "0"},
+                                   {"KSPOP3GETSERVER", ""},
+                                   {"KSPOP3GETUSER", ""}};
+    EXPECT_EQ(probe::SplitOutput(run.out), expected);
 }
 
 struct ParseCase {
