@@ -6,6 +6,8 @@
 //   threads fail|work      makes the creation of threads (the send worker's) fail, or work again
 //   remove <path>          deletes a file (as another program would between two calls); prints
 //                          1 or 0
+//   touch <path>           creates an empty file (a sign to a test); prints 1 or 0
+//   waitfor <path> <ms>    waits until the file exists; prints 1, or 0 at the time-out
 //   filesize <bytes>       no file the process writes may grow beyond the bytes given (a full
 //                          disk); prints the limit
 //   abandon                ends the process at once, without unloading the library
@@ -184,6 +186,19 @@ void AddOwnCommands(std::map<std::string, Command>& commands) {
     };
     commands["remove"] = [](const char* name, Args& args) {
         Line(name).Add(std::remove(probe::Unescape(args.Word()).c_str()) == 0 ? 1 : 0);
+    };
+    commands["touch"] = [](const char* name, Args& args) {
+        std::FILE* file = std::fopen(probe::Unescape(args.Word()).c_str(), "w");
+        if (file) std::fclose(file);
+        Line(name).Add(file ? 1 : 0);
+    };
+    commands["waitfor"] = [](const char* name, Args& args) {
+        const std::string path = probe::Unescape(args.Word());
+        const auto limit =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(args.Number());
+        while (::access(path.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Line(name).Add(::access(path.c_str(), F_OK) == 0 ? 1 : 0);
     };
     commands["filesize"] = [](const char* name, Args& args) {
         // A full disk, as the process sees it: no file it writes may grow beyond the bytes given
