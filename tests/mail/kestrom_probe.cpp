@@ -6,6 +6,7 @@
 //   threads fail|work      makes the creation of threads (the send worker's) fail, or work again
 //   remove <path>          deletes a file (as another program would between two calls); prints
 //                          1 or 0
+//   children ignore|keep   ignores SIGCHLD (no child's exit status is kept), or not
 //   touch <path>           creates an empty file (a sign to a test); prints 1 or 0
 //   waitfor <path> <ms>    waits until the file exists; prints 1, or 0 at the time-out
 //   filesize <bytes>       no file the process writes may grow beyond the bytes given (a full
@@ -186,6 +187,12 @@ void AddOwnCommands(std::map<std::string, Command>& commands) {
     };
     commands["remove"] = [](const char* name, Args& args) {
         Line(name).Add(std::remove(probe::Unescape(args.Word()).c_str()) == 0 ? 1 : 0);
+    };
+    commands["children"] = [](const char* name, Args& args) {
+        // "ignore": the program ignores SIGCHLD, so its children's exit status is never kept.
+        const std::string how = args.Word();
+        ::signal(SIGCHLD, how == "ignore" ? SIG_IGN : SIG_DFL);
+        Line(name).Add(how);
     };
     commands["touch"] = [](const char* name, Args& args) {
         std::FILE* file = std::fopen(probe::Unescape(args.Word()).c_str(), "w");
