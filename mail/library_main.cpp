@@ -12,11 +12,16 @@ __attribute__((weak)) void ReleaseMailboxStateAtDetach() {}
 
 namespace {
 
+// The stored settings as this process loaded them: the unload stores only what differs. Made at
+// the attach (which may run before this file's globals are constructed) and freed at the detach.
+SettingsAsLoaded* settings_as_loaded = nullptr;
+
 void ProcessAttach() {
     // Runs before any other thread can enter the library; the lock is taken all the same so the
     // record is only ever touched under it. The fresh record has every run-time field zero.
     MailSettings loaded;
-    LoadSettings(loaded);
+    settings_as_loaded = new SettingsAsLoaded;
+    LoadSettings(loaded, *settings_as_loaded);
     {
         SharedStateLock lock;
         lock.Settings() = std::move(loaded);
@@ -32,7 +37,9 @@ void ProcessDetach() {
         if (lock.Settings().CodePage.empty()) lock.Settings().CodePage = kDefaultCodePage;
         copy = lock.Settings();
     }
-    SaveSettings(copy);
+    if (settings_as_loaded) SaveSettings(copy, *settings_as_loaded);
+    delete settings_as_loaded;
+    settings_as_loaded = nullptr;
     ClosePop3SessionAtDetach();
     ReleaseMailboxStateAtDetach();
     ReleaseSharedStateAtUnload();

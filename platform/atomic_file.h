@@ -11,8 +11,23 @@
 //     never touched and the outcome names EEXIST.
 //   - Every call is retried after EINTR, every short write continued.
 //   - The outcome names the step that failed and its errno.
+//   - WriteFileAtomicallyAt does the same for `name` in the folder open as `folder_fd`: the
+//     temporary file and the target are reached through that descriptor only, so a folder (or a
+//     link) swapped in on the way by another program cannot send the data anywhere else. `fill`
+//     writes the data into the temporary file's descriptor and returns false (errno set) when it
+//     cannot; the data never has to be held whole in memory.
+//
+// ReplaceFileWhole writes `name` in an open folder as a file opened without sharing would be
+// written (exclusive_file.h), but all or nothing:
+//   - a name that is a symbolic link, a folder or any other non-plain file is left alone
+//     (NotAFile): nothing is written through a link;
+//   - an existing plain file held by another opener (flock) is left alone (Held); otherwise its
+//     lock is held until the new file is in place, and the new file keeps its permission bits;
+//   - a new file gets `mode` (less the umask);
+//   - a failure on the way (a full disk, a file size limit) leaves the old file as it was (Failed).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +43,20 @@ struct AtomicWriteOutcome {
     [[nodiscard]] bool Ok() const { return failed == Step::None; }
 };
 
+// Writes the file's data into the descriptor given; false (errno set) on failure.
+using FileFiller = std::function<bool(int fd)>;
+
 [[nodiscard]] AtomicWriteOutcome WriteFileAtomically(const std::string& path, std::string_view data,
                                                      unsigned mode,
                                                      ExistingFile existing = ExistingFile::Replace);
+
+[[nodiscard]] AtomicWriteOutcome WriteFileAtomicallyAt(
+    int folder_fd, const std::string& name, const FileFiller& fill, unsigned mode,
+    ExistingFile existing = ExistingFile::Replace);
+
+enum class ReplaceResult { Written, Held, NotAFile, Failed };
+
+[[nodiscard]] ReplaceResult ReplaceFileWhole(int folder_fd, const std::string& name,
+                                             const FileFiller& fill, unsigned mode);
 
 }  // namespace platform

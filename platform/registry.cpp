@@ -48,14 +48,19 @@ std::string KeyFolder(Root root, std::string_view path) {
     return folder;
 }
 
+// A value is read only from a plain file, and never waits: a FIFO, a device or a socket that
+// bears a value's name (or its lock file's) holds no value, so its open must not block for a
+// writer nor its read for data.
 bool ReadWhole(const std::string& path, std::string& out) {
-    const FileDescriptor fd = OpenFile(path, O_RDONLY);
-    return fd.Valid() && ReadToEnd(fd.Get(), out);
+    const FileDescriptor fd = OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ReadToEnd(fd.Get(), out);
 }
 
 // Opens the key's lock file and waits for its lock; nothing when the file cannot be made.
 FileDescriptor TakeKeyLock(const std::string& folder, int operation) {
-    FileDescriptor fd = OpenFile(JoinPath(folder, kLockName), O_RDWR | O_CREAT, 0600);
+    FileDescriptor fd = OpenFile(JoinPath(folder, kLockName), O_RDWR | O_CREAT | O_NONBLOCK, 0600);
     if (fd.Valid()) {
         while (::flock(fd.Get(), operation) != 0 && errno == EINTR) {
         }

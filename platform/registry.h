@@ -4,7 +4,9 @@
 // key path's "\" separators become "/". Each value is one file in that folder holding a one-line
 // type header and then the value's data byte for byte. Every write goes to a temporary file that is
 // renamed over the value under an exclusive lock of the key, so a reader in any process sees either
-// the old or the new data, never a mix. Files are created with mode 0600.
+// the old or the new data, never a mix. Files are created with mode 0600. Only a plain file holds a
+// value: a FIFO, device, socket or folder of a value's name reads as a missing value, and reading
+// never waits on it.
 //
 // The calls mirror the Win32 functions the callers were written against; results are the Win32
 // error codes (ERROR_SUCCESS = 0).

@@ -34,12 +34,21 @@ bool HasScheme(const std::string& target) {
     return i >= 2 && i < target.size() && target[i] == ':';
 }
 
-// The exit status of the opener, or nothing when it still runs after the time given.
+// Stands for an exit status that cannot be collected.
+constexpr int kNotCollectable = -2;
+
+// The exit status of the opener, or nothing when it still runs after the time given. A program
+// that ignores SIGCHLD (or reaps every child itself) leaves no status to collect: the opener ran
+// all the same, and the status is kNotCollectable.
 bool WaitForOpener(pid_t pid, int timeout_ms, int& status) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) return true;
+        if (done < 0 && errno == ECHILD) {
+            status = kNotCollectable;
+            return true;
+        }
         if (done < 0 && errno != EINTR) {
             status = -1;
             return true;
@@ -90,6 +99,9 @@ int ShellOpen(const std::string& given) {
         });
         return kStarted;
     }
+    // The spawn reports an opener that cannot be run (posix_spawnp fails when its exec does), so
+    // an opener whose end left no status to read has started.
+    if (status == kNotCollectable) return kStarted;
     if (status == -1) return kFailed;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return kStarted;
     // An exec that fails in the child shows as its exit code 127.

@@ -1,17 +1,20 @@
 #include "mail/mailbox/attachments.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include "mail/mailbox/base64_decoder.h"
 #include "mail/mailbox/body_text.h"
 #include "mail/mailbox/mime_rules.h"
-#include "platform/exclusive_file.h"
+#include "platform/atomic_file.h"
+#include "platform/file_descriptor.h"
 
 namespace kestrom {
 namespace {
 
 constexpr std::string_view kNameParameter = " name=";
 constexpr size_t kBase64LineLimit = 259;
+// A new file: readable by all, as the user's other files (less the umask).
+constexpr unsigned kNewFileMode = 0644;
 
 enum class Found { Name, NoName, EndOfMessage };
 
@@ -77,14 +80,21 @@ std::optional<std::string> CollectBody(const LineStore& lines, int32_t part_star
     return std::nullopt;
 }
 
-// Writes the file whole; false when it cannot be opened without sharing or written in full. A
-// symbolic link of that name in the folder is not followed: it could point anywhere.
-bool WriteAttachment(const std::string& path, std::string_view bytes) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
-    platform::ExclusiveFile file;
-    if (!file.Open(path, platform::OpenMode::CreateAlways)) return false;
-    return file.Write(bytes);
+// Writes the file whole into the open folder, all or nothing; false when it is a link or another
+// non-plain file, held by another program, or cannot be written in full (the old file then stays
+// as it was).
+bool WriteAttachment(int folder_fd, const std::string& file_name, std::string_view bytes) {
+    return platform::ReplaceFileWhole(
+               folder_fd, file_name, [bytes](int fd) { return platform::WriteAll(fd, bytes); },
+               kNewFileMode) == platform::ReplaceResult::Written;
+}
+
+// The POP3 folder, opened once for the whole save: every file is reached through it, so no
+// folder or link swapped in meanwhile can send a file elsewhere. Nothing for an empty setting
+// (there is no folder to save into) or a folder that cannot be opened.
+platform::FileDescriptor OpenSaveFolder(const std::string& folder) {
+    if (folder.empty()) return platform::FileDescriptor();
+    return platform::OpenFile(folder, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace
@@ -130,11 +140,14 @@ int32_t SaveAttachments(const LineStore& lines, const LineNumbers& part_starts,
                         const std::string& folder,
                         const std::optional<std::string_view>& only_name) {
     int32_t written = 0;
+    const platform::FileDescriptor folder_fd = OpenSaveFolder(folder);
+    if (!folder_fd.Valid()) return 0;
     CollectAttachments(lines, part_starts, only_name, [&](const AttachmentBody& body) {
         if (body.name.empty() || body.bytes.empty()) return;
         const std::string file_name = SafeAttachmentFileName(body.name);
         if (file_name.empty()) return;
-        if (WriteAttachment(folder + "/" + file_name, body.bytes) && written < INT32_MAX) ++written;
+        if (WriteAttachment(folder_fd.Get(), file_name, body.bytes) && written < INT32_MAX)
+            ++written;
     });
     return written;
 }

@@ -31,11 +31,14 @@
 //   - every "." at the start becomes "_" (so it is never "." or "..", nor a hidden file);
 //   - a name that is empty or holds a zero byte gives no file name (nothing is written).
 // Every other byte stays as it is; a name the file system still refuses (too long) writes nothing.
-// The file is POP3Folder + "/" + that name (never through a symbolic link of that name), created
-// or replaced (emptied only once it is opened
-// without sharing), holding exactly the collected bytes. A part with an empty name or an empty
-// body, a folder that does not exist, a file held by another program or one that cannot be written
-// whole is not counted; there is no message. The folder is never created.
+// The file is that name in the POP3 folder. An empty POP3 folder setting (a new account's default)
+// names no folder: nothing is saved. The folder is opened once and every file is reached through
+// it, never through a symbolic link of that name (not even one swapped in during the save). Each
+// file is written whole to a temporary file in the folder and renamed into place
+// (platform/atomic_file.h), so a full disk or a failed write leaves the file that was there before
+// as it was. A part with an empty name or an empty body, a folder that does not exist, a file held
+// by another program or one that cannot be written whole is not counted; there is no message. The
+// folder is never created.
 #pragma once
 
 #include <cstdint>

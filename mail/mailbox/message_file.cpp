@@ -1,15 +1,24 @@
 #include "mail/mailbox/message_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <utility>
 
 #include "mail/state/loaded_message.h"
+#include "platform/atomic_file.h"
 #include "platform/exclusive_file.h"
+#include "platform/file_descriptor.h"
+#include "platform/paths.h"
 
 namespace kestrom {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
 constexpr size_t kWriteChunk = 1 << 20;
+// A new message file: readable by all, as the user's other files (less the umask).
+constexpr unsigned kNewFileMode = 0644;
 
 // The file's bytes, read whole while it is held without sharing; nothing when it cannot be.
 std::optional<std::string> ReadMessageFile(const std::string& path) {
@@ -46,6 +55,19 @@ void StoreHeaderLines(const std::vector<std::string_view>& lines, LineStore& hea
     }
 }
 
+// Where an export writes: the path itself, or where a symbolic link of that name points (the
+// caller named the link, so the file behind it is replaced, as an open of the path would write
+// it); nothing for a link that points nowhere.
+std::optional<std::string> ExportTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return std::nullopt;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
 }  // namespace
 
 std::vector<std::string_view> MessageFileLines(std::string_view bytes) {
@@ -70,19 +92,28 @@ std::vector<std::string_view> MessageFileLines(std::string_view bytes) {
 
 int32_t ExportMessage(const LineStore& message_lines, const std::string& path) {
     if (path.empty() || message_lines.Empty()) return -1;
-    platform::ExclusiveFile file;
-    if (!file.Open(path, platform::OpenMode::CreateAlways)) return -2;
-    std::string chunk;
-    chunk.reserve(kWriteChunk);
-    for (const std::string_view line : message_lines) {
-        chunk.append(line);
-        chunk.append("\r\n");
-        if (chunk.size() >= kWriteChunk) {
-            if (!file.Write(chunk)) return -2;
-            chunk.clear();
+    const std::optional<std::string> target = ExportTarget(path);
+    if (!target) return -2;
+    const std::string folder = platform::FolderOf(*target);
+    const platform::FileDescriptor folder_fd =
+        platform::OpenFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+    if (!folder_fd.Valid()) return -2;
+    const auto write_lines = [&message_lines](int fd) {
+        std::string chunk;
+        chunk.reserve(kWriteChunk);
+        for (const std::string_view line : message_lines) {
+            chunk.append(line);
+            chunk.append("\r\n");
+            if (chunk.size() >= kWriteChunk) {
+                if (!platform::WriteAll(fd, chunk)) return false;
+                chunk.clear();
+            }
         }
-    }
-    return file.Write(chunk) ? 0 : -2;
+        return platform::WriteAll(fd, chunk);
+    };
+    const platform::ReplaceResult result = platform::ReplaceFileWhole(
+        folder_fd.Get(), platform::FileNameOf(*target), write_lines, kNewFileMode);
+    return result == platform::ReplaceResult::Written ? 0 : -2;
 }
 
 int32_t ImportMessageHeader(const std::string& path, LoadedMessage& message) {

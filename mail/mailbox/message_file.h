@@ -9,7 +9,11 @@
 //
 // Results, as the exported functions give them:
 //   ExportMessage        0 written; -1 empty path or no message lines (no file touched);
-//                        -2 the file cannot be created, opened without sharing, or written in full.
+//                        -2 the file cannot be created, is held by another program, is not a
+//                        plain file, or cannot be written in full. The lines go to a temporary
+//                        file in the target's folder that is renamed into place only when whole
+//                        (platform/atomic_file.h), so a failure (a full disk) leaves the file that
+//                        was there before as it was. A symbolic link at the path is followed once.
 //   ImportMessageHeader  0 loaded; -1 empty path; -2 cannot be opened (missing, held by another);
 //   ImportMessage        -3 the file holds no line. A failure leaves the message unchanged.
 // ImportMessageHeader replaces only the header lines: the file's lines before its first empty line

@@ -1,9 +1,11 @@
 #include "mail/state/mail_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/registry.h"
 
@@ -27,33 +29,58 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Each field of the record with its value name, in the order of loading and saving.
+// Each field of the record with its value name and its setting group (the fields that one setter
+// sets together), in the order of loading and saving.
 struct Field {
     const char* name;
+    int group;
     std::string MailSettings::*text = nullptr;
     int32_t MailSettings::*number = nullptr;
 };
 
 const Field kStoredFields[] = {
-    {"RemoteServer", &MailSettings::RemoteServer},
-    {"RemotePort", nullptr, &MailSettings::RemotePort},
-    {"UserId", &MailSettings::UserId},
-    {"Password", &MailSettings::Password},
-    {"SecType", nullptr, &MailSettings::SecType},
-    {"SSL", nullptr, &MailSettings::SSL},
-    {"ProxyName", &MailSettings::ProxyName},
-    {"ProxyPort", nullptr, &MailSettings::ProxyPort},
-    {"MailErrorDisplay", nullptr, &MailSettings::MailErrorDisplay},
-    {"SentLogFile", &MailSettings::SentLogFile},
-    {"From", &MailSettings::From},
-    {"ReplyTo", &MailSettings::ReplyTo},
-    {"EmailFolder", &MailSettings::EmailFolder},
-    {"POP3Server", &MailSettings::POP3Server},
-    {"POP3User", &MailSettings::POP3User},
-    {"POP3Password", &MailSettings::POP3Password},
-    {"POP3Folder", &MailSettings::POP3Folder},
-    {"CodePage", &MailSettings::CodePage},
+    {"RemoteServer", 0, &MailSettings::RemoteServer},
+    {"RemotePort", 0, nullptr, &MailSettings::RemotePort},
+    {"UserId", 1, &MailSettings::UserId},
+    {"Password", 1, &MailSettings::Password},
+    {"SecType", 1, nullptr, &MailSettings::SecType},
+    {"SSL", 1, nullptr, &MailSettings::SSL},
+    {"ProxyName", 2, &MailSettings::ProxyName},
+    {"ProxyPort", 2, nullptr, &MailSettings::ProxyPort},
+    {"MailErrorDisplay", 3, nullptr, &MailSettings::MailErrorDisplay},
+    {"SentLogFile", 4, &MailSettings::SentLogFile},
+    {"From", 5, &MailSettings::From},
+    {"ReplyTo", 5, &MailSettings::ReplyTo},
+    {"EmailFolder", 6, &MailSettings::EmailFolder},
+    {"POP3Server", 7, &MailSettings::POP3Server},
+    {"POP3User", 8, &MailSettings::POP3User},
+    {"POP3Password", 9, &MailSettings::POP3Password},
+    {"POP3Folder", 10, &MailSettings::POP3Folder},
+    {"CodePage", 11, &MailSettings::CodePage},
 };
+constexpr int kGroupCount = 12;
+static_assert(std::size(kStoredFields) == kStoredFieldCount);
+
+// The text the save writes for a field.
+std::string StoredForm(const Field& field, const MailSettings& settings) {
+    if (field.number) return FormatStoredNumber(settings.*field.number);
+    return std::string(std::string_view(settings.*field.text).substr(0, kMaxStoredTextLength));
+}
+
+bool SameValue(const Field& field, const MailSettings& a, const MailSettings& b) {
+    return field.number ? a.*field.number == b.*field.number : a.*field.text == b.*field.text;
+}
+
+// The port that the send worker puts in for a port of 0 (25 for the server, 80 for the proxy): it
+// means what the 0 meant, so it is stored like a value in another form (only while the store
+// still holds what was loaded), never as this process's own change.
+bool FilledInPort(const Field& field, const MailSettings& now, const MailSettings& loaded) {
+    if (field.number == &MailSettings::RemotePort)
+        return loaded.RemotePort == 0 && now.RemotePort == 25;
+    if (field.number == &MailSettings::ProxyPort)
+        return loaded.ProxyPort == 0 && now.ProxyPort == 80;
+    return false;
+}
 
 }  // namespace
 
@@ -138,12 +165,14 @@ int32_t ParseStoredNumber(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-void LoadSettings(MailSettings& settings) {
+void LoadSettings(MailSettings& settings, SettingsAsLoaded& as_loaded) {
     // Read as one unit: a program saving its settings meanwhile is seen whole or not at all.
     const reg::KeyPtr key = OpenSettingsKey();
     if (key) key->Lock(reg::KeyLockKind::Shared);
-    for (const Field& field : kStoredFields) {
+    for (size_t i = 0; i < kStoredFieldCount; ++i) {
+        const Field& field = kStoredFields[i];
         const std::string text = key ? ReadSettingFrom(*key, field.name) : std::string();
+        as_loaded.texts[i] = text;
         if (field.text) {
             settings.*field.text = text;
         } else {
@@ -151,6 +180,7 @@ void LoadSettings(MailSettings& settings) {
         }
     }
     if (settings.CodePage.empty()) settings.CodePage = kDefaultCodePage;
+    as_loaded.values = settings;
     if (reg::StoreFolder().empty()) {
         std::fputs(
             "Kestrom: this account has no home folder; the mail settings are kept in memory only "
@@ -159,20 +189,36 @@ void LoadSettings(MailSettings& settings) {
     }
 }
 
-void SaveSettings(MailSettings& settings) {
+void SaveSettings(MailSettings& settings, const SettingsAsLoaded& as_loaded) {
     if (settings.CodePage.empty()) settings.CodePage = kDefaultCodePage;
-    // Written as one unit under the key's lock: two programs that save at once store one
-    // program's settings or the other's, never a blend of both.
+    // What this process changed, by group; and the values whose stored text is not the form the
+    // save writes, though this process left them as they were.
+    std::array<bool, kGroupCount> changed{};
+    for (const Field& field : kStoredFields) {
+        if (!SameValue(field, settings, as_loaded.values) &&
+            !FilledInPort(field, settings, as_loaded.values))
+            changed[field.group] = true;
+    }
+    std::array<bool, kStoredFieldCount> write{}, normalize{};
+    bool anything = false;
+    for (size_t i = 0; i < kStoredFieldCount; ++i) {
+        const Field& field = kStoredFields[i];
+        write[i] = changed[field.group];
+        normalize[i] = !write[i] && StoredForm(field, settings) != as_loaded.texts[i];
+        anything = anything || write[i] || normalize[i];
+    }
+    if (!anything) return;
+
+    // Written under the key's exclusive lock: a program loading meanwhile sees all of these
+    // changes or none, and two programs storing at once take turns.
     const reg::KeyPtr key = OpenSettingsKey();
     if (!key) return;
     key->Lock(reg::KeyLockKind::Exclusive);
-    for (const Field& field : kStoredFields) {
-        if (field.number) {
-            WriteSettingTo(*key, field.name, FormatStoredNumber(settings.*field.number));
-        } else {
-            WriteSettingTo(*key, field.name,
-                           std::string_view(settings.*field.text).substr(0, kMaxStoredTextLength));
-        }
+    for (size_t i = 0; i < kStoredFieldCount; ++i) {
+        const Field& field = kStoredFields[i];
+        // Another program's newer value is never replaced by the form of an old one.
+        if (normalize[i] && ReadSettingFrom(*key, field.name) != as_loaded.texts[i]) continue;
+        if (write[i] || normalize[i]) WriteSettingTo(*key, field.name, StoredForm(field, settings));
     }
 }
 

@@ -10,10 +10,20 @@
 //     SaveSettings once at process detach. Both are called by the library entry only.
 //   - Registry failures are silent: a value that cannot be read takes its default, a value that
 //     cannot be written keeps what the store held.
-//   - The eighteen values are loaded as one unit and saved as one unit under the key's lock
-//     (platform::registry::Key::Lock): when two programs save at once the store ends with one
-//     program's settings or the other's, and a program that loads meanwhile reads one whole set,
-//     never a blend.
+//   - The eighteen values are loaded as one unit under the key's lock (platform::registry::Key::
+//     Lock), so a program that loads while another saves reads one whole set, never a blend.
+//   - The unload stores only what this process changed since it loaded the settings, so a program
+//     that ends later never puts back old values it merely read over newer ones another program
+//     stored meanwhile. A change counts by setting group, the fields one setter sets together
+//     (server and port; account, password, type and SSL; proxy and port; sender and reply-to;
+//     each other field alone): when one field of a group changed, the whole group is stored, so a
+//     group never ends as a blend of two programs' values. The changes are written under the
+//     key's exclusive lock, one write per value; when nothing changed, nothing is written (not
+//     even the lock is taken).
+//   - Besides, a number or the code page whose stored text is not the form the unload writes
+//     (a value that is missing, as on first use, or " 25" stored as "25") is written in that form,
+//     and so is the port 25 (80 for the proxy) that the send worker put in for a port of 0, but
+//     only while the store still holds the text this process loaded.
 //   - Without a home folder (no HOME, no home in the password database) there is no store: the
 //     settings live in memory only, and LoadSettings says so in one line on standard error.
 //   - Texts have no length limit in memory; what passes through the store is at most 259
@@ -22,6 +32,7 @@
 //     "-" when negative ("-1"); see FormatStoredNumber and ParseStoredNumber.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,12 +73,22 @@ inline constexpr std::string_view kSettingsKeyPath = "SOFTWARE\\Ombrisoft\\Kestr
 // The longest text that passes through the store.
 inline constexpr size_t kMaxStoredTextLength = 259;
 
+inline constexpr size_t kStoredFieldCount = 18;
+
+// The stored fields as one process loaded them: the record LoadSettings made and each value's
+// text as it was read ("" when missing), in the order of the fields.
+struct SettingsAsLoaded {
+    MailSettings values;
+    std::array<std::string, kStoredFieldCount> texts;
+};
+
 // Fills the stored fields of `settings` from the store (run-time fields untouched); an empty
-// CodePage becomes "ISO-8859-1".
-void LoadSettings(MailSettings& settings);
-// Writes the stored fields of `settings` to the store, texts cut to 259 characters, an empty text
-// deleting its value. An empty CodePage is set to "ISO-8859-1" in `settings` first.
-void SaveSettings(MailSettings& settings);
+// CodePage becomes "ISO-8859-1". `as_loaded` keeps what was read, for the save.
+void LoadSettings(MailSettings& settings, SettingsAsLoaded& as_loaded);
+// Stores the groups of `settings` that differ from `as_loaded` (see above), texts cut to 259
+// characters, an empty text deleting its value. An empty CodePage is set to "ISO-8859-1" in
+// `settings` first.
+void SaveSettings(MailSettings& settings, const SettingsAsLoaded& as_loaded);
 
 // One value of the settings key: its data up to the first zero byte, or "" when the key cannot be
 // opened, the value is missing or its data does not fit into 260 bytes. An empty name gives "".

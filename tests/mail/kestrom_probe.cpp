@@ -1,12 +1,22 @@
 // kestrom_probe: runs exported functions of the real libkestrom.so named on its command line and
 // prints what they returned. The protocol is in probe_protocol.h; besides the library's functions
 // it knows these commands of its own:
-//   waitidle <ms>        polls KSMAILSTATUS every 5 ms until it is 0; prints 1, or 0 at the
-//   time-out threads fail|work    makes the creation of threads (the send worker's) fail, or work
-//   again remove <path>        deletes a file (as another program would between two calls); prints
-//   1 or 0 abandon              ends the process at once, without unloading the library chained
-//   <name> <text>  the text function <name> on its own result: f(f(text))
+//   waitidle <ms>          polls KSMAILSTATUS every 5 ms until it is 0; prints 1, or 0 at the
+//                          time-out
+//   threads fail|work      makes the creation of threads (the send worker's) fail, or work again
+//   remove <path>          deletes a file (as another program would between two calls); prints
+//                          1 or 0
+//   children ignore|keep   ignores SIGCHLD (no child's exit status is kept), or not
+//   touch <path>           creates an empty file (a sign to a test); prints 1 or 0
+//   waitfor <path> <ms>    waits until the file exists; prints 1, or 0 at the time-out
+//   filesize <bytes>       no file the process writes may grow beyond the bytes given (a full
+//                          disk); prints the limit
+//   abandon                ends the process at once, without unloading the library
+//   chained <name> <text>  the text function <name> on its own result: f(f(text))
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdint>
@@ -177,6 +187,35 @@ void AddOwnCommands(std::map<std::string, Command>& commands) {
     };
     commands["remove"] = [](const char* name, Args& args) {
         Line(name).Add(std::remove(probe::Unescape(args.Word()).c_str()) == 0 ? 1 : 0);
+    };
+    commands["children"] = [](const char* name, Args& args) {
+        // "ignore": the program ignores SIGCHLD, so its children's exit status is never kept.
+        const std::string how = args.Word();
+        ::signal(SIGCHLD, how == "ignore" ? SIG_IGN : SIG_DFL);
+        Line(name).Add(how);
+    };
+    commands["touch"] = [](const char* name, Args& args) {
+        std::FILE* file = std::fopen(probe::Unescape(args.Word()).c_str(), "w");
+        if (file) std::fclose(file);
+        Line(name).Add(file ? 1 : 0);
+    };
+    commands["waitfor"] = [](const char* name, Args& args) {
+        const std::string path = probe::Unescape(args.Word());
+        const auto limit =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(args.Number());
+        while (::access(path.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Line(name).Add(::access(path.c_str(), F_OK) == 0 ? 1 : 0);
+    };
+    commands["filesize"] = [](const char* name, Args& args) {
+        // A full disk, as the process sees it: no file it writes may grow beyond the bytes given
+        // (a write past them fails with EFBIG instead of raising SIGXFSZ); prints the limit.
+        const int32_t bytes = args.Number();
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        Line(name).Add(::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? bytes : -1);
     };
     commands["abandon"] = [](const char*, Args&) {
         std::fflush(stdout);

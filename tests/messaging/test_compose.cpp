@@ -373,6 +373,12 @@ TEST(Compose, AddressTexts) {
         {"john@", false, "Invalid e-mail address: john@"},
         {"@example.com", false, "Invalid e-mail address: @example.com"},
         {"\"Smith, John\" <john@example.com>", true, "\"Smith, John\" <john@example.com>"},
+        // A name keeps the character set of its encoded word when that set can hold it; a set
+        // that is no character set, or cannot hold the name, gives way to UTF-8.
+        {"=?iso-8859-1?q?Jos=E9?= <jose@x.example>", true, "Jos\xC3\xA9 <jose@x.example>"},
+        {"=?utf\xA6-8?q?x?=\"\x80\" <a@example.org>", true, "x\xE2\x82\xAC <a@example.org>"},
+        {"=?no-such-set?q?Ann?= <ann@x.example>", true, "Ann <ann@x.example>"},
+        {"=?us-ascii?q?x?=\"\x80\" <a@example.org>", true, "x\xE2\x82\xAC <a@example.org>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,6 +84,18 @@ TEST(ShellOpen, OpenerThatKeepsRunningCountsAsStarted) {
     RecordingOpener opener(RecordingOpener::Answer::Linger);
     test_support::EnvironmentOverride path({opener.PathEntry()});
     EXPECT_GT(ShellOpen("mailto:ann@example.com"), 32);
+    EXPECT_EQ(opener.Calls(), (Calls{{"mailto:ann@example.com"}}));
+}
+
+// In a program that ignores SIGCHLD no exit status of the opener can be collected: that it ran is
+// enough to count as started.
+TEST(ShellOpen, OpenerThatRanCountsAsStartedWhenChildrenAreIgnored) {
+    RecordingOpener opener;
+    test_support::EnvironmentOverride path({opener.PathEntry()});
+    const sighandler_t before = ::signal(SIGCHLD, SIG_IGN);
+    const int result = ShellOpen("mailto:ann@example.com");
+    ::signal(SIGCHLD, before);
+    EXPECT_GT(result, 32);
     EXPECT_EQ(opener.Calls(), (Calls{{"mailto:ann@example.com"}}));
 }
 

@@ -102,6 +102,27 @@ TEST_F(SendDelivery, PlainMailHeadersEnvelopeStatusAndLog) {
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
+// A display name from an encoded word whose character set name is broken does not sink the mail:
+// the name goes out as UTF-8 in a 7-bit header.
+TEST_F(SendDelivery, ANameWithABrokenCharsetGoesOutAsUtf8) {
+    SmtpServer server;
+    START_SERVER(server);
+    UseServer(server);
+    Mail mail;
+    mail.to = "=?utf\xA6-8?q?x?=\"\x80\" <a@example.org>";
+    mail.sender = "=?no-such-set?q?Shop?= <shop@example.com>";
+    ASSERT_EQ(SendWait(mail), 1) << LastError();
+    EXPECT_EQ(LastError(), kSent);
+    const auto received = server.WaitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].rcpt_tos, (std::vector<std::string>{"a@example.org"}));
+    for (const unsigned char c : received[0].data) ASSERT_LT(c, 0x80) << "an 8-bit byte was sent";
+    auto summary = Parse(received[0]);
+    EXPECT_EQ(summary["defects"], "");
+    EXPECT_EQ(summary["header:to"], "x\xE2\x82\xAC <a@example.org>");
+    EXPECT_EQ(summary["header:from"], "Shop <shop@example.com>");
+}
+
 // Line breaks in the logged texts of a mail become blanks: its record stays one line.
 TEST_F(SendDelivery, ASubjectWithALineBreakIsLoggedOnOneLine) {
     SmtpServer server;

@@ -2,9 +2,11 @@
 // the next load, the 259-character limit and the stored number format. Each library run is a
 // child process with its own temporary home.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ostream>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -203,6 +205,113 @@ TEST(SettingsStore, AStoreThatCannotBeOpenedGivesDefaultsAndSilence) {
     expected.insert(expected.begin(), {"KSSETMAILSERVER", "1"});
     expected[1] = {"KSGETMAILSERVER", "1", "smtp.example.org", "25"};
     EXPECT_EQ(RunProbeOk(home, commands), expected);
+}
+
+// A FIFO (or another special file) named like a setting holds no value: loading the library reads
+// it as missing and never waits for a writer, and the unload does not wait on it either.
+TEST(SettingsStore, SpecialFilesNamedLikeSettingsAreNotReadAndNeverBlock) {
+    test_support::TempHome home;
+    settings_view::StoreText(home, "RemoteServer", "smtp.example.org");
+    settings_view::StoreText(home, "RemotePort", " 587");
+    const std::string key = settings_view::KeyFolder(home);
+    ASSERT_EQ(::mkfifo((key + "/UserId").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((key + "/POP3Server").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((key + "/POP3User").c_str(), 0700), 0);
+
+    test_support::ChildOptions options;
+    options.environment = home.Environment();
+    options.timeout_ms = 10000;
+    const test_support::ChildResult run = test_support::RunChild(
+        {KESTROM_PROBE, "KSGETMAILSERVER", "KSGETMAILSECURITY", "KSPOP3GETSERVER", "KSPOP3GETUSER"},
+        options);
+    ASSERT_TRUE(run.Succeeded()) << run.Report();
+    const probe::Lines expected = {{"KSGETMAILSERVER", "1", "smtp.example.org", "587"},
+                                   {"KSGETMAILSECURITY", "1", "", "", "0", "0"},
+                                   {"KSPOP3GETSERVER", ""},
+                                   {"KSPOP3GETUSER", ""}};
+    EXPECT_EQ(probe::SplitOutput(run.out), expected);
+}
+
+// The inode of every stored value: a value written again (temporary file and rename) gets a new
+// one.
+std::map<std::string, ino_t> ValueInodes(const test_support::TempHome& home) {
+    std::map<std::string, ino_t> inodes;
+    for (const auto& entry : std::filesystem::directory_iterator(settings_view::KeyFolder(home))) {
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) == 0)
+            inodes[entry.path().filename().string()] = st.st_ino;
+    }
+    return inodes;
+}
+
+TEST(SettingsStore, AProgramThatChangesNothingWritesNothing) {
+    test_support::TempHome home;
+    RunProbeOk(home, {"KSSETMAILSERVER", "smtp.example.org", "587", "KSPOP3SETUSER", "popuser"});
+    const auto stored = StoredValues(home);
+    const auto inodes = ValueInodes(home);
+    ASSERT_EQ(stored.size(), 8u);
+
+    // Reading every setting, and setting some to what they already are, changes nothing.
+    Fields commands = kAllGetters;
+    commands.insert(commands.end(), {"KSSETMAILSERVER", "smtp.example.org", "587", "KSPOP3SETUSER",
+                                     "popuser", "KSSETCODEPAGE", "ISO-8859-1"});
+    RunProbeOk(home, commands);
+    EXPECT_EQ(ValueInodes(home), inodes) << "values were written again";
+    EXPECT_EQ(StoredValues(home), stored);
+
+    // A change is stored with the fields set together with it, and nothing else is written.
+    RunProbeOk(home, {"KSSETMAILSERVER", "other.example.org", "587"});
+    auto after = ValueInodes(home);
+    EXPECT_NE(after.at("RemoteServer"), inodes.at("RemoteServer"));
+    EXPECT_NE(after.at("RemotePort"), inodes.at("RemotePort"));
+    after.erase("RemoteServer");
+    after.erase("RemotePort");
+    auto rest = inodes;
+    rest.erase("RemoteServer");
+    rest.erase("RemotePort");
+    rest.erase(".lock");  // the lock file of the change
+    after.erase(".lock");
+    EXPECT_EQ(after, rest);
+    EXPECT_EQ(StoredValues(home).at("RemoteServer"), Sz("other.example.org"));
+}
+
+// The setup program stores a new server, port, account and password while a task run that loaded
+// the settings before is still going; when the task run ends later, the new settings stay.
+TEST(SettingsStore, AProgramEndingLaterKeepsTheSettingsAnotherStoredMeanwhile) {
+    test_support::TempHome home;
+    RunProbeOk(home, {"KSSETMAILSERVER", "old.example.org", "25", "KSSETMAILSECURITY", "old-user",
+                      "old-pw", "1", "0", "KSSETSAVEFOLDER", "/copies"});
+    test_support::TempFolder signs("signs");
+    const std::string loaded = signs.Join("loaded"), go_on = signs.Join("go-on");
+
+    probe::Lines task_run;
+    std::thread task([&] {
+        task_run = RunProbeOk(home, {"touch", loaded, "waitfor", go_on, "20000", "KSGETMAILSERVER",
+                                     "KSMAILERRORDISPLAY", "1"});
+    });
+    // The task run has loaded its settings once it has made its sign.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(loaded) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool started = std::filesystem::exists(loaded);
+    if (started) {
+        RunProbeOk(home, {"KSSETMAILSERVER", "new.example.org", "587", "KSSETMAILSECURITY",
+                          "new-user", "new-pw", "1", "1"});
+    }
+    test_support::WriteFile(go_on, "");
+    task.join();
+    ASSERT_TRUE(started);
+    // It ran on the settings it loaded, and stored only its own change.
+    ASSERT_EQ(task_run.size(), 4u);
+    EXPECT_EQ(task_run[2],
+              (std::vector<std::string>{"KSGETMAILSERVER", "1", "old.example.org", "25"}));
+
+    const probe::Lines expected = {{"KSGETMAILSERVER", "1", "new.example.org", "587"},
+                                   {"KSGETMAILSECURITY", "1", "new-user", "new-pw", "1", "1"},
+                                   {"KSGETSAVEFOLDER", "1", "/copies"}};
+    EXPECT_EQ(RunProbeOk(home, {"KSGETMAILSERVER", "KSGETMAILSECURITY", "KSGETSAVEFOLDER"}),
+              expected);
+    EXPECT_EQ(StoredValues(home).at("MailErrorDisplay"), Sz(" 1"));
 }
 
 struct ParseCase {

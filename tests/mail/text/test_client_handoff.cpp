@@ -182,6 +182,32 @@ TEST(Opener, OpenerStillRunningCountsAsStarted) {
     EXPECT_EQ(opener.Calls().size(), 1u);
 }
 
+// A program that ignores SIGCHLD keeps no exit status of its children: an opener that ran counts as
+// started all the same, and a missing one is still reported.
+TEST(Opener, InAProgramThatIgnoresItsChildrenAnOpenerThatRanCountsAsStarted) {
+    test_support::TempHome home;
+    RecordingOpener opener;
+    const std::string path = SavedCopy(home);
+    const probe::Lines lines = RunProbeOk(home,
+                                          {"children", "ignore", "KSMAILTO", "ann@example.com", "",
+                                           "", "Hi", "", "KSVIEWMAIL", probe::Escape(path)},
+                                          {opener.PathEntry()});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_GT(Result(lines, 1), 32);
+    EXPECT_EQ(Result(lines, 2), 1);
+    EXPECT_EQ(opener.Calls(), (std::vector<std::vector<std::string>>{
+                                  {"mailto:ann@example.com?cc=&bcc=&Subject=Hi&Body="}, {path}}));
+
+    test_support::TempFolder empty("no-opener");
+    const probe::Lines missing = RunProbeOk(home,
+                                            {"children", "ignore", "KSMAILTO", "ann@example.com",
+                                             "", "", "Hi", "", "KSVIEWMAIL", probe::Escape(path)},
+                                            {test_support::NoOpenerPath(empty)});
+    ASSERT_EQ(missing.size(), 3u);
+    EXPECT_EQ(Result(missing, 1), 31);
+    EXPECT_EQ(Result(missing, 2), 0);
+}
+
 // KSMAILCLIENT reads the default value of the current user's key.
 class MailClientTest : public ::testing::Test {
 protected:
