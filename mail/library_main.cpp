@@ -1,14 +1,11 @@
 #include "mail/library_main.h"
 
 #include "mail/export_guard.h"
+#include "mail/mailbox/mailbox_state.h"
 #include "mail/state/mail_settings.h"
 #include "mail/state/shared_state.h"
 
 namespace kestrom {
-
-__attribute__((weak)) void ResetLoadedMessageAtAttach() {}
-__attribute__((weak)) void ClosePop3SessionAtDetach() {}
-__attribute__((weak)) void ReleaseMailboxStateAtDetach() {}
 
 namespace {
 

@@ -24,14 +24,4 @@ inline constexpr uint32_t DLL_THREAD_DETACH = 3;
 
 int32_t LibraryMain(void* instance, uint32_t reason, void* reserved);
 
-// Steps of the mailbox reader that the entry runs. Each has a default that does nothing, defined
-// weak in library_main.cpp; the mailbox reader defines its own (strong) version of each.
-// Attach: empty the loaded message.
-void ResetLoadedMessageAtAttach();
-// Detach: close the POP3 session when one is open; its result is not looked at.
-void ClosePop3SessionAtDetach();
-// Detach, last: give back the session and the loaded message themselves. A program that unloads
-// the library (dlclose) and goes on running would otherwise lose their memory with each unload.
-void ReleaseMailboxStateAtDetach();
-
 }  // namespace kestrom

@@ -13,8 +13,8 @@
 
 #include "mail/mailbox/attachments.h"
 #include "mail/mailbox/body_text.h"
+#include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/message_file.h"
-#include "mail/state/loaded_message.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
 

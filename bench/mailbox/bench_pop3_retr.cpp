@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/pop3_client.h"
-#include "mail/state/loaded_message.h"
-#include "mail/state/pop3_session.h"
+#include "mail/mailbox/pop3_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dovecot_server.h"
 

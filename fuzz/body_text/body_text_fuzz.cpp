@@ -16,8 +16,8 @@
 
 #include "fuzz/support/loaded_input.h"
 #include "mail/mailbox/body_text.h"
+#include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/message_file.h"
-#include "mail/state/loaded_message.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/state/pop3_line_buffer.h"
+#include "mail/mailbox/pop3_line_buffer.h"
 
 namespace {
 

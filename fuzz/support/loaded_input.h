@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/message_file.h"
-#include "mail/state/loaded_message.h"
 
 namespace fuzz_support {
 

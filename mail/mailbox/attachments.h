@@ -48,7 +48,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/state/line_store.h"
+#include "mail/mailbox/line_store.h"
 
 namespace kestrom {
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "mail/state/line_store.h"
+#include "mail/mailbox/line_store.h"
 
 namespace kestrom {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "mail/state/loaded_message.h"
+#include "mail/mailbox/loaded_message.h"
 #include "platform/atomic_file.h"
 #include "platform/exclusive_file.h"
 #include "platform/file_descriptor.h"

@@ -9,9 +9,9 @@
 #include "mail/kestrom.h"
 #include "mail/mailbox/attachments.h"
 #include "mail/mailbox/body_text.h"
+#include "mail/mailbox/loaded_message.h"
+#include "mail/mailbox/mailbox_state.h"
 #include "mail/mailbox/message_file.h"
-#include "mail/state/loaded_message.h"
-#include "mail/state/mailbox_state.h"
 #include "mail/state/shared_state.h"
 #include "mail/text_results.h"
 

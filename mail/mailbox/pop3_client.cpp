@@ -1,10 +1,9 @@
 #include "mail/mailbox/pop3_client.h"
 
-#include "mail/library_main.h"
+#include "mail/mailbox/loaded_message.h"
+#include "mail/mailbox/mailbox_state.h"
 #include "mail/mailbox/pop3_protocol.h"
-#include "mail/state/loaded_message.h"
-#include "mail/state/mailbox_state.h"
-#include "mail/state/pop3_session.h"
+#include "mail/mailbox/pop3_session.h"
 
 namespace kestrom {
 namespace {

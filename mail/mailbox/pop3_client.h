@@ -1,6 +1,6 @@
 // The POP3 client: the line reader ReadPop3Reply, the command exchange, and every operation of the
 // mailbox functions on a Pop3Session and a LoadedMessage. The exported KSPOP3* functions call
-// these with the library's one session and loaded message (mail/state/mailbox_state.h); tests
+// these with the library's one session and loaded message (mail/mailbox/mailbox_state.h); tests
 // call them with their own.
 //
 // Contract:

@@ -1,9 +1,9 @@
 // The mail library's process-wide shared state: SendQueue, StatusText, the worker-active mark, the
 // worker handle and MailSettings, all guarded by the one lock LibraryLock. Every part of the
 // library (send, lists, settings, the mailbox reader) reaches it here; this folder includes
-// nothing of theirs. The mailbox reader's POP3 session and loaded message sit beside it in
-// mailbox_state.h, outside LibraryLock: their calls wait on the network for seconds, and this
-// lock is only ever held for short steps.
+// nothing of theirs. The mailbox reader keeps its POP3 session and loaded message itself
+// (mail/mailbox/mailbox_state.h), outside LibraryLock: their calls wait on the network for seconds,
+// and this lock is only ever held for short steps.
 //
 // Contract:
 //   - The state is reached only through a SharedStateLock, which holds LibraryLock for as long as

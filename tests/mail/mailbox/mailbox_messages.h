@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "mail/state/loaded_message.h"
+#include "mail/mailbox/loaded_message.h"
 
 namespace mailbox_test {
 

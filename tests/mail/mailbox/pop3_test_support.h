@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/pop3_client.h"
-#include "mail/state/loaded_message.h"
-#include "mail/state/pop3_session.h"
+#include "mail/mailbox/pop3_session.h"
 
 namespace pop3_test {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mail/mailbox/attachments.h"
-#include "mail/state/loaded_message.h"
+#include "mail/mailbox/loaded_message.h"
 #include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/temp_home.h"

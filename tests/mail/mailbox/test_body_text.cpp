@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "mail/mailbox/body_text.h"
-#include "mail/state/loaded_message.h"
+#include "mail/mailbox/loaded_message.h"
 #include "tests/mail/mailbox/mailbox_messages.h"
 
 namespace {

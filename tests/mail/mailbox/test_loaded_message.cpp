@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mail/state/loaded_message.h"
+#include "mail/mailbox/loaded_message.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/message_file.h"
-#include "mail/state/loaded_message.h"
 #include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/temp_home.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mail/state/pop3_line_buffer.h"
+#include "mail/mailbox/pop3_line_buffer.h"
 
 namespace {
 

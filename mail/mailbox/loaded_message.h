@@ -52,7 +52,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "mail/state/line_store.h"
+#include "mail/mailbox/line_store.h"
 
 namespace kestrom {
 

@@ -1,4 +1,4 @@
-#include "mail/state/pop3_line_buffer.h"
+#include "mail/mailbox/pop3_line_buffer.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 //     connection that can carry nothing more never blocks a new connect.
 #pragma once
 
-#include "mail/state/pop3_line_buffer.h"
+#include "mail/mailbox/pop3_line_buffer.h"
 #include "platform/tcp_socket.h"
 
 namespace kestrom {

@@ -22,4 +22,12 @@ struct Pop3Session;
 [[nodiscard]] Pop3Session& ThePop3Session();
 [[nodiscard]] LoadedMessage& TheLoadedMessage();
 
+// Steps the library entry runs. Attach: empty the loaded message.
+void ResetLoadedMessageAtAttach();
+// Detach: close the POP3 session when one is open; its result is not looked at.
+void ClosePop3SessionAtDetach();
+// Detach, last: give back the session and the loaded message themselves. A program that unloads
+// the library (dlclose) and goes on running would otherwise lose their memory with each unload.
+void ReleaseMailboxStateAtDetach();
+
 }  // namespace kestrom

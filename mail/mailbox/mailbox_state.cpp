@@ -1,10 +1,10 @@
-#include "mail/state/mailbox_state.h"
+#include "mail/mailbox/mailbox_state.h"
 
 #include <mutex>
 
 #include "mail/library_main.h"
-#include "mail/state/loaded_message.h"
-#include "mail/state/pop3_session.h"
+#include "mail/mailbox/loaded_message.h"
+#include "mail/mailbox/pop3_session.h"
 
 namespace kestrom {
 

@@ -1,4 +1,4 @@
-#include "mail/state/loaded_message.h"
+#include "mail/mailbox/loaded_message.h"
 
 namespace kestrom {
 namespace {

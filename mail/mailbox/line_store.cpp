@@ -1,4 +1,4 @@
-#include "mail/state/line_store.h"
+#include "mail/mailbox/line_store.h"
 
 #include <cstring>
 
