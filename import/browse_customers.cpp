@@ -8,6 +8,7 @@
 #include "framework/browse/step_classes.h"
 #include "framework/browse/toolbar_class.h"
 #include "framework/browse/window_resizer.h"
+#include "framework/procedure/procedure.h"
 #include "framework/window/model/use_fields.h"
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
@@ -162,13 +163,15 @@ constexpr WindowDef kWindow{.caption = "Browse the customer File",
                             .help = "browsecust",
                             .controls = kControls};
 
-class ThisWindow : public framework::WINDOWMANAGER {
+class ThisWindow : public framework::PROCEDURE<framework::WINDOWMANAGER> {
 public:
-    explicit ThisWindow(Window& window) : window_(window) {}
+    explicit ThisWindow(Window& window) : PROCEDURE("browsecust"), window_(window) {}
 
-    uint8_t INIT() override;
-    uint8_t KILL() override;
     uint8_t TAKENEWSELECTION() override;
+
+protected:
+    uint8_t PREPARE() override;
+    void RELEASE() override;
 
 private:
     Window& window_;
@@ -190,14 +193,7 @@ private:
     int order_of_tab_[5] = {5, 1, 2, 3, 4};
 };
 
-uint8_t ThisWindow::INIT() {
-    GLOBALERRORS.SETPROCEDURENAME("browsecust");
-    REQUEST = framework::GLOBALREQUEST;
-    const uint8_t level = WINDOWMANAGER::INIT();
-    if (level != Level::Benign) return level;
-    SETVCRREQUEST(framework::VCRREQUEST);
-    framework::GLOBALREQUEST = 0;
-    framework::GLOBALRESPONSE = 0;
+uint8_t ThisWindow::PREPARE() {
     ADDCLOSECONTROL(CLOSE_CTL, framework::REQUESTCOMPLETED);
 
     RELATE_CUSTOMER->SETOPENRELATED();
@@ -253,15 +249,11 @@ uint8_t ThisWindow::INIT() {
     return Level::Benign;
 }
 
-uint8_t ThisWindow::KILL() {
-    const uint8_t level = WINDOWMANAGER::KILL();
-    if (level != Level::Benign) return level;
+void ThisWindow::RELEASE() {
     if (tables_open_) {
         tables_open_ = false;
         RELATE_CUSTOMER->CLOSE();
     }
-    GLOBALERRORS.SETPROCEDURENAME();
-    return level;
 }
 
 uint8_t ThisWindow::TAKENEWSELECTION() {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "framework/procedure/procedure.h"
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
 #include "import/customer_import.h"
@@ -459,19 +460,20 @@ constexpr WindowDef kWindow{.caption = "File Import for TVX Version 2.00.2",
                             .help = "configform",
                             .controls = kControls};
 
-class ThisWindow : public framework::WINDOWMANAGER {
+class ThisWindow : public framework::PROCEDURE<framework::WINDOWMANAGER> {
 public:
-    explicit ThisWindow(Window& window) : window_(window) {}
+    explicit ThisWindow(Window& window) : PROCEDURE("configform"), window_(window) {}
 
-    uint8_t INIT() override;
-    uint8_t KILL() override;
     uint8_t TAKEWINDOWEVENT() override;
     uint8_t TAKESELECTED() override;
     uint8_t TAKEACCEPTED() override;
 
+protected:
+    uint8_t PREPARE() override;
+    void RELEASE() override;
+
 private:
     void WriteBackSettings();
-    void CloseTables();
 
     Window& window_;
     bool tables_open_ = false;
@@ -482,14 +484,7 @@ private:
     std::string loaded_note_;
 };
 
-uint8_t ThisWindow::INIT() {
-    GLOBALERRORS.SETPROCEDURENAME("configform");
-    REQUEST = framework::GLOBALREQUEST;
-    const uint8_t level = WINDOWMANAGER::INIT();
-    if (level != Level::Benign) return level;
-    SETVCRREQUEST(framework::VCRREQUEST);
-    framework::GLOBALREQUEST = 0;
-    framework::GLOBALRESPONSE = 0;
+uint8_t ThisWindow::PREPARE() {
     ADDCLOSECONTROL(CANCEL_CTL, framework::REQUESTCANCELLED);
 
     RELATE_CONFIG->OPEN();
@@ -511,15 +506,7 @@ uint8_t ThisWindow::INIT() {
     return Level::Benign;
 }
 
-uint8_t ThisWindow::KILL() {
-    const uint8_t level = WINDOWMANAGER::KILL();
-    if (level != Level::Benign) return level;
-    CloseTables();
-    GLOBALERRORS.SETPROCEDURENAME();
-    return level;
-}
-
-void ThisWindow::CloseTables() {
+void ThisWindow::RELEASE() {
     if (!tables_open_) return;
     tables_open_ = false;
     RELATE_CONFIG->CLOSE();

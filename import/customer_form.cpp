@@ -8,6 +8,7 @@
 
 #include "framework/browse/toolbar_class.h"
 #include "framework/browse/window_resizer.h"
+#include "framework/procedure/procedure.h"
 #include "framework/window/model/use_fields.h"
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
@@ -520,14 +521,16 @@ constexpr WindowDef kWindow{.caption = "Client Information",
                             .help = "updcus",
                             .controls = kControls};
 
-class ThisWindow : public framework::WINDOWMANAGER {
+class ThisWindow : public framework::PROCEDURE<framework::WINDOWMANAGER> {
 public:
-    explicit ThisWindow(Window& window) : window_(window) {}
+    explicit ThisWindow(Window& window) : PROCEDURE("updcus"), window_(window) {}
 
-    uint8_t INIT() override;
-    uint8_t KILL() override;
     uint8_t ASK() override;
     uint8_t TAKEACCEPTED() override;
+
+protected:
+    uint8_t PREPARE() override;
+    void RELEASE() override;
 
 private:
     Window& window_;
@@ -536,15 +539,8 @@ private:
     framework::WINDOWRESIZECLASS RESIZER;
 };
 
-uint8_t ThisWindow::INIT() {
-    GLOBALERRORS.SETPROCEDURENAME("updcus");
-    REQUEST = framework::GLOBALREQUEST;
-    const uint8_t level = WINDOWMANAGER::INIT();
-    if (level != Level::Benign) return level;
-    SETVCRREQUEST(framework::VCRREQUEST);
+uint8_t ThisWindow::PREPARE() {
     ADDITEM(TOOLBAR);
-    framework::GLOBALREQUEST = 0;
-    framework::GLOBALRESPONSE = 0;
     ADDCLOSECONTROL(CANCEL_CTL, framework::REQUESTCANCELLED);
 
     RELATE_CUSTOMER->SETOPENRELATED();
@@ -600,15 +596,11 @@ uint8_t ThisWindow::TAKEACCEPTED() {
     return WINDOWMANAGER::TAKEACCEPTED();
 }
 
-uint8_t ThisWindow::KILL() {
-    const uint8_t level = WINDOWMANAGER::KILL();
-    if (level != Level::Benign) return level;
+void ThisWindow::RELEASE() {
     if (tables_open_) {
         tables_open_ = false;
         RELATE_CUSTOMER->CLOSE();
     }
-    GLOBALERRORS.SETPROCEDURENAME();
-    return level;
 }
 
 }  // namespace

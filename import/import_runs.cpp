@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "framework/procedure/procedure.h"
 #include "framework/report/process_class.h"
 #include "framework/report/report_manager.h"
 #include "framework/window/qt/message_box_qt.h"
@@ -172,19 +173,26 @@ private:
 };
 
 // What both runs share: the opening, the closing, and how a run that stopped tells the user.
-class RunWindow : public framework::REPORTMANAGER {
+class RunWindow : public framework::PROCEDURE<framework::REPORTMANAGER> {
 public:
     RunWindow(const char* procedure, Window& window, framework::PROCESSCLASS& process,
               uint8_t& thermometer)
-        : window_(window), procedure_(procedure), process_(process), thermometer_(thermometer) {}
+        : PROCEDURE(procedure), window_(window), process_(process), thermometer_(thermometer) {}
 
-    uint8_t INIT() override {
-        GLOBALERRORS.SETPROCEDURENAME(procedure_);
-        REQUEST = framework::GLOBALREQUEST;
-        const uint8_t level = REPORTMANAGER::INIT();
-        if (level != Level::Benign) return level;
-        framework::GLOBALREQUEST = 0;
-        framework::GLOBALRESPONSE = 0;
+    uint8_t TAKEWINDOWEVENT() override {
+        if (framework::EVENT() == EventCode::OpenWindow && !ran_) {
+            ran_ = true;
+            if (!Run()) {
+                // Nothing to go through: the window closes without the framework's pass.
+                POST(EventCode::CloseWindow);
+                return WINDOWMANAGER::TAKEWINDOWEVENT();
+            }
+        }
+        return REPORTMANAGER::TAKEWINDOWEVENT();
+    }
+
+protected:
+    uint8_t PREPARE() override {
         loadmere::OpenImportTables();
         tables_open_ = true;
         OPEN(window_);
@@ -200,28 +208,11 @@ public:
         return Level::Benign;
     }
 
-    uint8_t KILL() override {
-        const uint8_t level = REPORTMANAGER::KILL();
-        if (level != Level::Benign) return level;
+    void RELEASE() override {
         if (tables_open_) loadmere::CloseImportTables();
         tables_open_ = false;
-        GLOBALERRORS.SETPROCEDURENAME();
-        return level;
     }
 
-    uint8_t TAKEWINDOWEVENT() override {
-        if (framework::EVENT() == EventCode::OpenWindow && !ran_) {
-            ran_ = true;
-            if (!Run()) {
-                // Nothing to go through: the window closes without the framework's pass.
-                POST(EventCode::CloseWindow);
-                return WINDOWMANAGER::TAKEWINDOWEVENT();
-            }
-        }
-        return REPORTMANAGER::TAKEWINDOWEVENT();
-    }
-
-protected:
     // The run's work; false when the window is to close at once.
     virtual bool Run() = 0;
 
@@ -235,7 +226,6 @@ protected:
     Window& window_;
 
 private:
-    const char* procedure_;
     framework::PROCESSCLASS& process_;
     uint8_t& thermometer_;
     bool tables_open_ = false;

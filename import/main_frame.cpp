@@ -6,6 +6,7 @@
 // imports that run have finished.
 #include <cstdint>
 
+#include "framework/procedure/procedure.h"
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
 #include "import/procedures.h"
@@ -320,28 +321,9 @@ void StartBrowse() {
     framework::START(browsecust, loadmere::kThreadStack);
 }
 
-class ThisWindow : public framework::WINDOWMANAGER {
+class ThisWindow : public framework::PROCEDURE<framework::WINDOWMANAGER> {
 public:
-    explicit ThisWindow(Window& window) : window_(window) {}
-
-    uint8_t INIT() override {
-        GLOBALERRORS.SETPROCEDURENAME("Main");
-        REQUEST = framework::GLOBALREQUEST;
-        const uint8_t level = WINDOWMANAGER::INIT();
-        if (level != Level::Benign) return level;
-        SETVCRREQUEST(framework::VCRREQUEST);
-        framework::GLOBALREQUEST = 0;
-        framework::GLOBALRESPONSE = 0;
-        OPEN(window_);
-        SETALERTS();
-        return Level::Benign;
-    }
-
-    uint8_t KILL() override {
-        const uint8_t level = WINDOWMANAGER::KILL();
-        if (level == Level::Benign) GLOBALERRORS.SETPROCEDURENAME();
-        return level;
-    }
+    explicit ThisWindow(Window& window) : PROCEDURE("Main"), window_(window) {}
 
     uint8_t TAKEACCEPTED() override {
         const int32_t field = framework::FIELD();
@@ -361,6 +343,13 @@ public:
         if (field == BUTTON14) StartImportTool();
         if (field == BUTTON15) StartBrowse();
         return level;
+    }
+
+protected:
+    uint8_t PREPARE() override {
+        OPEN(window_);
+        SETALERTS();
+        return Level::Benign;
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/procedure/procedure.h"
 #include "framework/window/qt/message_box_qt.h"
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
@@ -176,14 +177,17 @@ struct TestMail {
 };
 constexpr size_t kBodySize = 1024;
 
-class ThisWindow : public framework::WINDOWMANAGER {
+class ThisWindow : public framework::PROCEDURE<framework::WINDOWMANAGER> {
 public:
-    ThisWindow(Window& setup_window, TestMail& mail) : setup_window_(setup_window), mail_(mail) {}
+    ThisWindow(Window& setup_window, TestMail& mail)
+        : PROCEDURE("Main"), setup_window_(setup_window), mail_(mail) {}
 
-    uint8_t INIT() override;
-    uint8_t KILL() override;
     uint8_t TAKEACCEPTED() override;
     uint8_t TAKEWINDOWEVENT() override;
+
+protected:
+    uint8_t PREPARE() override;
+    void RELEASE() override;
 
 private:
     Window& setup_window_;
@@ -191,15 +195,7 @@ private:
     bool files_opened_ = false;
 };
 
-uint8_t ThisWindow::INIT() {
-    GLOBALERRORS.SETPROCEDURENAME("Main");
-    REQUEST = framework::GLOBALREQUEST;
-    const uint8_t level = WINDOWMANAGER::INIT();
-    if (level != Level::Benign) return level;
-    SETVCRREQUEST(framework::VCRREQUEST);
-    framework::GLOBALREQUEST = 0;
-    framework::GLOBALRESPONSE = 0;
-
+uint8_t ThisWindow::PREPARE() {
     SixGetters();
     Pop3Getters();
     KSMAILERRORDISPLAY(1);
@@ -212,13 +208,9 @@ uint8_t ThisWindow::INIT() {
     return Level::Benign;
 }
 
-uint8_t ThisWindow::KILL() {
-    const uint8_t level = WINDOWMANAGER::KILL();
-    if (level != Level::Benign) return level;
+void ThisWindow::RELEASE() {
     if (files_opened_) RELATE_CONFIG->CLOSE();
     if (OPENED()) INIMGR.UPDATE("Main", setup_window_);
-    GLOBALERRORS.SETPROCEDURENAME();
-    return level;
 }
 
 uint8_t ThisWindow::TAKEACCEPTED() {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "brastel/brastel.h"
+#include "framework/procedure/procedure.h"
 #include "framework/report/process_class.h"
 #include "framework/report/report_manager.h"
 #include "framework/window/qt/gui_thread.h"
@@ -89,14 +90,19 @@ std::string WorkingFolder() {
     return platform::ShortPath(buffer);
 }
 
-class ThisWindow : public framework::REPORTMANAGER {
+class ThisWindow : public framework::PROCEDURE<framework::REPORTMANAGER> {
 public:
     ThisWindow(Window& progress_window, framework::PROCESSCLASS& process, uint8_t& thermometer)
-        : progress_window_(progress_window), process_(process), thermometer_(thermometer) {}
+        : PROCEDURE("Main"),
+          progress_window_(progress_window),
+          process_(process),
+          thermometer_(thermometer) {}
 
-    uint8_t INIT() override;
-    uint8_t KILL() override;
     uint8_t TAKEWINDOWEVENT() override;
+
+protected:
+    uint8_t PREPARE() override;
+    void RELEASE() override;
 
 private:
     void HandOverMailList(const std::string& folder, const char* name);
@@ -107,15 +113,7 @@ private:
     bool files_opened_ = false;
 };
 
-uint8_t ThisWindow::INIT() {
-    GLOBALERRORS.SETPROCEDURENAME("Main");
-    REQUEST = framework::GLOBALREQUEST;
-    const uint8_t level = REPORTMANAGER::INIT();
-    if (level != Level::Benign) return level;
-    SETVCRREQUEST(framework::VCRREQUEST);
-    framework::GLOBALREQUEST = 0;
-    framework::GLOBALRESPONSE = 0;
-
+uint8_t ThisWindow::PREPARE() {
     RELATE_CONFIG->OPEN();
     RELATE_CUSTOMER->SETOPENRELATED();
     RELATE_CUSTOMER->OPEN();
@@ -164,16 +162,12 @@ void ThisWindow::HandOverMailList(const std::string& folder, const char* name) {
     }
 }
 
-uint8_t ThisWindow::KILL() {
-    const uint8_t level = REPORTMANAGER::KILL();
-    if (level != Level::Benign) return level;
+void ThisWindow::RELEASE() {
     if (files_opened_) {
         RELATE_CONFIG->CLOSE();
         RELATE_CUSTOMER->CLOSE();
     }
     if (OPENED()) INIMGR.UPDATE("Main", progress_window_);
-    GLOBALERRORS.SETPROCEDURENAME();
-    return level;
 }
 
 uint8_t ThisWindow::TAKEWINDOWEVENT() {
