@@ -11,6 +11,7 @@ packages=(
   libnss-wrapper
   dovecot-core dovecot-pop3d netbase
   clang libclang-rt-14-dev clang-format
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do

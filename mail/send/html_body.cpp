@@ -1,9 +1,10 @@
 #include "mail/send/html_body.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <unordered_map>
+
+#include "messaging/header_text.h"
 
 namespace kestrom {
 
@@ -11,17 +12,12 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+// Tag and attribute names are ASCII, so they are compared ignoring ASCII letter case only. The C
+// library's case mapping follows the program's locale (Qt sets it from the environment), where a
+// byte above 127 can map to an ASCII letter and an ASCII letter to a byte above 127 (in a Turkish
+// code page "I" lowers to a dotless i): the same body would be read differently from one user's
+// settings to another's.
+using messaging::AsciiLower;
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -32,7 +28,7 @@ std::string_view TrimBlanks(std::string_view text) {
 // The size attribute `name` ("height=" or "width=") as written in the token: from the attribute
 // to the next blank included (or the token's end), then one blank. Empty when the token lacks it.
 std::string SizeAttribute(std::string_view token, std::string_view name) {
-    const size_t at = Lower(token).find(name);
+    const size_t at = AsciiLower(token).find(name);
     if (at == std::string::npos) return {};
     const size_t blank = token.find(' ', at);
     const size_t end = blank == std::string_view::npos ? token.size() : blank + 1;
@@ -65,7 +61,7 @@ std::vector<std::string> SplitAttachmentList(std::string_view attachments) {
 bool ApplyEmbedDirective(std::string& body, std::string& attachments, const FileSearch& search) {
     if (attachments.empty() || body.find(kEmbedDirective) == std::string::npos) return false;
 
-    if (Upper(body).find("<HTML>") == std::string::npos) {
+    if (AsciiLower(body).find("<html>") == std::string::npos) {
         body = "<html>" + std::string(kCrLf) + body + std::string(kCrLf) + "</html>";
     }
 

@@ -45,9 +45,10 @@ inline constexpr std::string_view kEmbedDirective = "_embed attachments";
 using FileSearch = std::function<std::vector<std::string>(std::string_view item)>;
 
 // Carries out the directive when the body holds it and `attachments` is not empty: wraps a body
-// without "<HTML>" (any case) in "<html>" CR LF ... CR LF "</html>", replaces every occurrence of
-// the directive's token by one "<p><img ...></p>" paragraph per matching file, and empties
-// `attachments`. Returns true when it did so. Only call it for a body whose HTML switch is on.
+// without "<HTML>" (in any ASCII letter case) in "<html>" CR LF ... CR LF "</html>", replaces
+// every occurrence of the directive's token by one "<p><img ...></p>" paragraph per matching
+// file, and empties `attachments`. The token's "height=" and "width=" are found in any ASCII
+// letter case. Returns true when it did so. Only call it for a body whose HTML switch is on.
 bool ApplyEmbedDirective(std::string& body, std::string& attachments, const FileSearch& search);
 
 // A picture source that is not an "http:" address, as a file path: a leading "file://" is

@@ -2,6 +2,7 @@
 // "_embed attachments" directive and the "cid:" rewriting of picture links. Files are real files
 // in a temporary folder; the message object is replaced by a recorder of the parts it would get.
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "mail/send/html_body.h"
 #include "platform/paths.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
 
 using namespace kestrom;
@@ -126,6 +128,62 @@ TEST(SendHtmlBody, DirectiveCases) {
         EXPECT_EQ(ApplyEmbedDirective(body, attachments, platform::FindFiles), c.applied) << c.name;
         EXPECT_EQ(body, c.expected) << c.name;
         EXPECT_EQ(attachments, c.applied ? "" : c.attachments) << c.name;
+    }
+}
+
+// The calling thread's character type locale, for as long as the object lives.
+class ThreadLocale {
+public:
+    explicit ThreadLocale(locale_t locale) : locale_(locale), before_(uselocale(locale)) {}
+    ~ThreadLocale() {
+        uselocale(before_);
+        freelocale(locale_);
+    }
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+private:
+    locale_t locale_;
+    locale_t before_;
+};
+
+// In a Turkish single-byte code page (ISO-8859-9) the C library lowers "I" (0x49) to a dotless i
+// (0xFD) and the dotted capital I (0xDD) to "i": the size attributes and the <HTML> tag are found
+// by their ASCII spelling alone, whatever the locale the program runs in.
+TEST(SendHtmlBody, DirectiveIgnoresAsciiLetterCaseOnlyInAnyLocale) {
+    TempFolder dir;
+    const std::string pic = dir.File("logo.gif");
+    const std::string locales = dir.Join("locales");
+    std::filesystem::create_directories(locales);
+    const auto made = test_support::RunChild({"/usr/bin/localedef", "-c", "-i", "tr_TR", "-f",
+                                              "ISO-8859-9", locales + "/tr_TR.ISO-8859-9"});
+    ASSERT_TRUE(made.Succeeded()) << made.Report();
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    const locale_t turkish = newlocale(LC_CTYPE_MASK, "tr_TR.ISO-8859-9", nullptr);
+    ::unsetenv("LOCPATH");
+    ASSERT_NE(turkish, nullptr);
+    ThreadLocale in_turkish(turkish);
+
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {"capital I in the attribute names", "<html>_embed attachments WIDTH=40 HEIGHT=30 _</html>",
+         "<html><p><img HEIGHT=30  WIDTH=40  src=\"" + pic + "\"></p></html>"},
+        {"a dotted capital I (0xDD) is no i",
+         "<html>_embed attachments he\xDD"
+         "ght=30 w\xDD"
+         "dth=4 _</html>",
+         "<html><p><img src=\"" + pic + "\"></p></html>"},
+        {"an <HTML> tag in capitals is not wrapped again", "<HTML>_embed attachments_</HTML>",
+         "<HTML><p><img src=\"" + pic + "\"></p></HTML>"},
+    };
+    for (auto& c : cases) {
+        std::string body = c.body;
+        std::string attachments = pic;
+        EXPECT_TRUE(ApplyEmbedDirective(body, attachments, platform::FindFiles)) << c.name;
+        EXPECT_EQ(body, c.expected) << c.name;
     }
 }
 
