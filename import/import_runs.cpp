@@ -1,6 +1,7 @@
 // The procedures `import` and `testimport`: a small progress window each, in whose opening the
 // run does its work (import/customer_import.h); the framework's pass over the working copy follows
 // on the window's timer and closes the window at the end ("No Records" when it holds no line).
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "framework/procedure/procedure.h"
 #include "framework/report/process_class.h"
+#include "framework/report/progress_window.h"
 #include "framework/report/report_manager.h"
 #include "framework/window/qt/message_box_qt.h"
 #include "framework/window/thread/window.h"
@@ -21,117 +23,40 @@ namespace {
 
 using namespace window;
 
+using framework::PROGRESS_CANCEL;
+using framework::PROGRESS_PCTTEXT;
+using framework::PROGRESS_USERSTRING;
+
 enum : int32_t {
-    STRING4_CTL = 1,
+    STRING4_CTL = PROGRESS_CANCEL + 1,
     COUNT_CTL,
-    PROGRESS_THERMOMETER_CTL,
-    PROGRESS_USERSTRING_CTL,
-    PROGRESS_PCTTEXT_CTL,
-    PROGRESS_CANCEL_CTL,
 };
 
 // The import's window: the count of lines read; the framework's progress controls are hidden.
-constexpr ControlDef kImportControls[] = {
-    {.feq = STRING4_CTL,
-     .kind = ControlKind::String,
-     .label = "?STRING4",
-     .x = 19,
-     .y = 9,
-     .text = "Importing Record"},
-    {.feq = COUNT_CTL,
-     .kind = ControlKind::String,
-     .label = "?COUNT",
-     .x = 27,
-     .y = 23,
-     .w = 60,
-     .h = 10,
-     .picture = "n-14"},
-    {.feq = PROGRESS_THERMOMETER_CTL,
-     .kind = ControlKind::Progress,
-     .label = "?PROGRESS:THERMOMETER",
-     .x = 24,
-     .y = 41,
-     .w = 111,
-     .h = 12,
-     .flags = HIDE},
-    {.feq = PROGRESS_USERSTRING_CTL,
-     .kind = ControlKind::String,
-     .label = "?PROGRESS:USERSTRING",
-     .x = 0,
-     .y = 3,
-     .w = 141,
-     .h = 10,
-     .flags = HIDE | CENTER},
-    {.feq = PROGRESS_PCTTEXT_CTL,
-     .kind = ControlKind::String,
-     .label = "?PROGRESS:PCTTEXT",
-     .x = 0,
-     .y = 30,
-     .w = 141,
-     .h = 10,
-     .flags = HIDE | CENTER},
-    {.feq = PROGRESS_CANCEL_CTL,
-     .kind = ControlKind::Button,
-     .label = "?PROGRESS:CANCEL",
-     .x = 46,
-     .y = 42,
-     .w = 49,
-     .h = 15,
-     .text = "Cancel",
-     .flags = HIDE | FLAT,
-     .icon = "WACANCEL.ICO",
-     .tip = "Cancel Process",
-     .message = "Cancel Process"},
-};
-constexpr WindowDef kImportWindow{.caption = "TVX Import Process",
-                                  .w = 142,
-                                  .h = 59,
-                                  .icon = "import.ico",
-                                  .controls = kImportControls};
+constexpr auto kImportControls =
+    framework::ProgressControls({.flags = HIDE, .cancel = framework::ProgressCancel::Flat},
+                                std::array{ControlDef{.feq = STRING4_CTL,
+                                                      .kind = ControlKind::String,
+                                                      .label = "?STRING4",
+                                                      .x = 19,
+                                                      .y = 9,
+                                                      .text = "Importing Record"},
+                                           ControlDef{.feq = COUNT_CTL,
+                                                      .kind = ControlKind::String,
+                                                      .label = "?COUNT",
+                                                      .x = 27,
+                                                      .y = 23,
+                                                      .w = 60,
+                                                      .h = 10,
+                                                      .picture = "n-14"}});
+constexpr WindowDef kImportWindow =
+    framework::ProgressWindow(kImportControls, "TVX Import Process", "import.ico");
 
 // The trial's window shows the framework's progress controls.
-constexpr ControlDef kTrialControls[] = {
-    {.feq = PROGRESS_THERMOMETER_CTL,
-     .kind = ControlKind::Progress,
-     .label = "?PROGRESS:THERMOMETER",
-     .x = 15,
-     .y = 15,
-     .w = 111,
-     .h = 12},
-    {.feq = PROGRESS_USERSTRING_CTL,
-     .kind = ControlKind::String,
-     .label = "?PROGRESS:USERSTRING",
-     .x = 0,
-     .y = 3,
-     .w = 141,
-     .h = 10,
-     .flags = CENTER},
-    {.feq = PROGRESS_PCTTEXT_CTL,
-     .kind = ControlKind::String,
-     .label = "?PROGRESS:PCTTEXT",
-     .x = 0,
-     .y = 30,
-     .w = 141,
-     .h = 10,
-     .flags = CENTER},
-    {.feq = PROGRESS_CANCEL_CTL,
-     .kind = ControlKind::Button,
-     .label = "?PROGRESS:CANCEL",
-     .x = 46,
-     .y = 42,
-     .w = 49,
-     .h = 15,
-     .text = "Cancel",
-     .flags = FLAT,
-     .icon = "WACANCEL.ICO",
-     .tip = "Cancel Process",
-     .message = "Cancel Process"},
-};
-constexpr WindowDef kTrialWindow{.caption = "TVX Import Process",
-                                 .w = 142,
-                                 .h = 59,
-                                 .icon = "import.ico",
-                                 .controls = kTrialControls};
+constexpr auto kTrialControls =
+    framework::ProgressControls({.cancel = framework::ProgressCancel::Flat});
+constexpr WindowDef kTrialWindow =
+    framework::ProgressWindow(kTrialControls, "TVX Import Process", "import.ico");
 
 // How often the growing count is shown: every line would cost more than the line itself, and
 // the eye sees no difference.
@@ -197,12 +122,12 @@ protected:
         tables_open_ = true;
         OPEN(window_);
         window_.SetTimer(10);
-        process_.INIT(DOS, RELATE_DOS, PROGRESS_PCTTEXT_CTL, thermometer_, 0);
+        process_.INIT(DOS, RELATE_DOS, PROGRESS_PCTTEXT, thermometer_, 0);
         window_.SetCaption("Processing Records");
-        window_.SetText(PROGRESS_PCTTEXT_CTL, "0% Completed");
+        window_.SetText(PROGRESS_PCTTEXT, "0% Completed");
         ADDITEM(process_);
-        window_.SetText(PROGRESS_USERSTRING_CTL, "");
-        ADDCLOSECONTROL(PROGRESS_CANCEL_CTL, framework::REQUESTCANCELLED);
+        window_.SetText(PROGRESS_USERSTRING, "");
+        ADDCLOSECONTROL(PROGRESS_CANCEL, framework::REQUESTCANCELLED);
         DOS.Send("QUICKSCAN=on");
         SETALERTS();
         return Level::Benign;
@@ -297,7 +222,7 @@ void import() {
     uint8_t PROGRESS_THERMOMETER = 0;
     Window progress_window(kImportWindow);
     progress_window.SetUse(COUNT_CTL, UseLong(COUNT));
-    progress_window.SetUse(PROGRESS_THERMOMETER_CTL, UseByte(PROGRESS_THERMOMETER));
+    progress_window.SetUse(framework::PROGRESS_THERMOMETER, UseByte(PROGRESS_THERMOMETER));
     {
         framework::PROCESSCLASS THISPROCESS;
         ImportWindow THISWINDOW(progress_window, THISPROCESS, PROGRESS_THERMOMETER, COUNT);
@@ -309,7 +234,7 @@ void import() {
 void testimport() {
     uint8_t PROGRESS_THERMOMETER = 0;
     Window progress_window(kTrialWindow);
-    progress_window.SetUse(PROGRESS_THERMOMETER_CTL, UseByte(PROGRESS_THERMOMETER));
+    progress_window.SetUse(framework::PROGRESS_THERMOMETER, UseByte(PROGRESS_THERMOMETER));
     {
         framework::PROCESSCLASS THISPROCESS;
         TrialWindow THISWINDOW(progress_window, THISPROCESS, PROGRESS_THERMOMETER);

@@ -10,6 +10,7 @@
 #include "brastel/brastel.h"
 #include "framework/procedure/procedure.h"
 #include "framework/report/process_class.h"
+#include "framework/report/progress_window.h"
 #include "framework/report/report_manager.h"
 #include "framework/window/qt/gui_thread.h"
 #include "framework/window/thread/window.h"
@@ -31,49 +32,9 @@ namespace {
 
 using namespace window;
 
-enum : int32_t {
-    PROGRESS_THERMOMETER_CTL = 1,
-    PROGRESS_USERSTRING_CTL = 2,
-    PROGRESS_PCTTEXT_CTL = 3,
-    PROGRESS_CANCEL_CTL = 4,
-};
-
-constexpr ControlDef kProgressControls[] = {
-    {.feq = PROGRESS_THERMOMETER_CTL,
-     .kind = ControlKind::Progress,
-     .label = "?PROGRESS:THERMOMETER",
-     .x = 15,
-     .y = 15,
-     .w = 111,
-     .h = 12},
-    {.feq = PROGRESS_USERSTRING_CTL,
-     .kind = ControlKind::String,
-     .label = "?PROGRESS:USERSTRING",
-     .x = 0,
-     .y = 3,
-     .w = 141,
-     .h = 10,
-     .flags = CENTER},
-    {.feq = PROGRESS_PCTTEXT_CTL,
-     .kind = ControlKind::String,
-     .label = "?PROGRESS:PCTTEXT",
-     .x = 0,
-     .y = 30,
-     .w = 141,
-     .h = 10,
-     .flags = CENTER},
-    {.feq = PROGRESS_CANCEL_CTL,
-     .kind = ControlKind::Button,
-     .label = "?PROGRESS:CANCEL",
-     .x = 45,
-     .y = 42,
-     .w = 50,
-     .h = 15,
-     .text = "Cancel"},
-};
-
-constexpr WindowDef PROGRESSWINDOW{
-    .caption = "Progress...", .w = 142, .h = 59, .controls = kProgressControls};
+using framework::PROGRESS_CANCEL;
+using framework::PROGRESS_PCTTEXT;
+using framework::PROGRESS_USERSTRING;
 
 // How long the wait for the mail library sleeps between two looks at its status: short enough
 // to go on at once when the last mail is done, long enough to leave the library's lock and a
@@ -137,12 +98,12 @@ uint8_t ThisWindow::PREPARE() {
 
     INIMGR.FETCH("Main", progress_window_);
     progress_window_.SetTimer(10);
-    process_.INIT(CUSTOMER, RELATE_CUSTOMER, PROGRESS_PCTTEXT_CTL, thermometer_, 0);
+    process_.INIT(CUSTOMER, RELATE_CUSTOMER, PROGRESS_PCTTEXT, thermometer_, 0);
     progress_window_.SetCaption("Processing Records");
-    progress_window_.SetText(PROGRESS_PCTTEXT_CTL, "0% Completed");
+    progress_window_.SetText(PROGRESS_PCTTEXT, "0% Completed");
     ADDITEM(process_);
-    progress_window_.SetText(PROGRESS_USERSTRING_CTL, "");
-    ADDCLOSECONTROL(PROGRESS_CANCEL_CTL, framework::REQUESTCANCELLED);
+    progress_window_.SetText(PROGRESS_USERSTRING, "");
+    ADDCLOSECONTROL(PROGRESS_CANCEL, framework::REQUESTCANCELLED);
     CUSTOMER.Send("QUICKSCAN=on");
     SETALERTS();
     return Level::Benign;
@@ -186,8 +147,8 @@ uint8_t ThisWindow::TAKEWINDOWEVENT() {
 
 void Main() {
     uint8_t PROGRESS_THERMOMETER = 0;
-    Window progress_window(PROGRESSWINDOW);
-    progress_window.SetUse(PROGRESS_THERMOMETER_CTL, UseByte(PROGRESS_THERMOMETER));
+    Window progress_window(framework::PROGRESSWINDOW);
+    progress_window.SetUse(framework::PROGRESS_THERMOMETER, UseByte(PROGRESS_THERMOMETER));
     {
         framework::PROCESSCLASS THISPROCESS;
         ThisWindow THISWINDOW(progress_window, THISPROCESS, PROGRESS_THERMOMETER);

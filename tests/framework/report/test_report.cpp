@@ -4,6 +4,7 @@
 
 #include "dictionary/dictionary.h"
 #include "framework/automation/automation.h"
+#include "framework/report/progress_window.h"
 #include "framework/report/report_manager.h"
 #include "framework/window/qt/message_box_qt.h"
 #include "framework/window/thread/window.h"
@@ -16,46 +17,7 @@ using namespace window;
 using namespace framework;
 namespace automation = window::automation;
 
-enum : int32_t { THERMOMETER = 1, USERSTRING = 2, PCTTEXT = 3, CANCEL = 4 };
-
 thread_local uint8_t t_thermometer = 0;
-
-constexpr ControlDef kProgressControls[] = {
-    {.feq = THERMOMETER,
-     .kind = ControlKind::Progress,
-     .label = "?PROGRESS:THERMOMETER",
-     .x = 15,
-     .y = 15,
-     .w = 111,
-     .h = 12,
-     .use = [] { return UseByte(t_thermometer); }},
-    {.feq = USERSTRING,
-     .kind = ControlKind::String,
-     .label = "?PROGRESS:USERSTRING",
-     .x = 0,
-     .y = 3,
-     .w = 141,
-     .h = 10,
-     .flags = CENTER},
-    {.feq = PCTTEXT,
-     .kind = ControlKind::String,
-     .label = "?PROGRESS:PCTTEXT",
-     .x = 0,
-     .y = 30,
-     .w = 141,
-     .h = 10,
-     .flags = CENTER},
-    {.feq = CANCEL,
-     .kind = ControlKind::Button,
-     .label = "?PROGRESS:CANCEL",
-     .x = 45,
-     .y = 42,
-     .w = 50,
-     .h = 15,
-     .text = "Cancel"},
-};
-constexpr WindowDef kProgressWindow{
-    .caption = "Progress...", .w = 142, .h = 59, .controls = kProgressControls};
 
 // Stops at record `pause_at` until the test has pressed Cancel.
 std::atomic<int64_t> g_pause_at{0};
@@ -88,17 +50,17 @@ public:
         RELATE_CUSTOMER->OPEN();
         OPEN(window_);
         window_.SetTimer(timer_);
-        process.INIT(CUSTOMER, RELATE_CUSTOMER, PCTTEXT, t_thermometer, 0);
+        process.INIT(CUSTOMER, RELATE_CUSTOMER, PROGRESS_PCTTEXT, t_thermometer, 0);
         window_.SetCaption("Processing Records");
-        window_.SetText(PCTTEXT, "0% Completed");
+        window_.SetText(PROGRESS_PCTTEXT, "0% Completed");
         ADDITEM(process);
-        ADDCLOSECONTROL(CANCEL, REQUESTCANCELLED);
+        ADDCLOSECONTROL(PROGRESS_CANCEL, REQUESTCANCELLED);
         SLICE_MS = 0;  // one record a timer event
         return Level::Benign;
     }
     uint8_t KILL() override {
         if (uint8_t level = REPORTMANAGER::KILL()) return level;
-        result.percent_text = window_.Text(PCTTEXT);
+        result.percent_text = window_.Text(PROGRESS_PCTTEXT);
         RELATE_CUSTOMER->CLOSE();
         return Level::Benign;
     }
@@ -130,7 +92,8 @@ protected:
                 }
                 RELATE_CUSTOMER->CLOSE();
                 {
-                    Window window(kProgressWindow);
+                    Window window(PROGRESSWINDOW);
+                    window.SetUse(PROGRESS_THERMOMETER, UseByte(t_thermometer));
                     Pass pass(window, timer);
                     result = pass.result;
                     result.response = pass.RUN();
