@@ -9,6 +9,7 @@
 #include "framework/browse/toolbar_class.h"
 #include "framework/browse/window_resizer.h"
 #include "framework/procedure/procedure.h"
+#include "framework/window/model/control_rows.h"
 #include "framework/window/model/use_fields.h"
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace window;
+using namespace window::rows;
 
 enum : int32_t {
     CURRENTTAB_CTL = 1,
@@ -40,119 +42,45 @@ constexpr char kFormat[] =
     "80L(2)|M~Added By~@s20@80R(2)|M~Date Added~C@d17@";
 
 constexpr ControlDef kControls[] = {
-    {.feq = CURRENTTAB_CTL,
-     .kind = ControlKind::Sheet,
-     .label = "?CURRENTTAB",
-     .x = 4,
-     .y = 4,
-     .w = 350,
-     .h = 172},
-    {.feq = TAB1_CTL,
-     .kind = ControlKind::Tab,
-     .label = "?TAB1",
-     .text = "Cutomer #",
-     .parent = CURRENTTAB_CTL},
-    {.feq = TAB2_CTL,
-     .kind = ControlKind::Tab,
-     .label = "?TAB2",
-     .text = "Company",
-     .parent = CURRENTTAB_CTL},
-    {.feq = TAB3_CTL,
-     .kind = ControlKind::Tab,
-     .label = "?TAB3",
-     .text = "Zip Code",
-     .parent = CURRENTTAB_CTL},
-    {.feq = TAB4_CTL,
-     .kind = ControlKind::Tab,
-     .label = "?TAB4",
-     .text = "Phone",
-     .parent = CURRENTTAB_CTL},
-    {.feq = TAB5_CTL,
-     .kind = ControlKind::Tab,
-     .label = "?TAB5",
-     .text = "Last Name",
-     .parent = CURRENTTAB_CTL},
-    {.feq = BROWSE_CTL,
-     .kind = ControlKind::List,
-     .label = "?BROWSE:1",
-     .x = 8,
-     .y = 30,
-     .w = 342,
-     .h = 124,
-     .value = kFormat,
-     .message = "Browsing the customer file"},
-    {.feq = VIEW_CTL,
-     .kind = ControlKind::Button,
-     .label = "?VIEW:3",
-     .x = 250,
-     .y = 159,
-     .w = 49,
-     .h = 14,
-     .text = "&View",
-     .flags = FLAT,
-     .icon = "WAVIEW.ICO",
-     .tip = "View Record",
-     .message = "View Record"},
-    {.feq = DELETE_CTL,
-     .kind = ControlKind::Button,
-     .label = "?DELETE:4",
-     .x = 301,
-     .y = 158,
-     .w = 49,
-     .h = 14,
-     .text = "&Delete",
-     .flags = FLAT,
-     .icon = "WADELETE.ICO",
-     .tip = "Delete the Record",
-     .message = "Delete the Record"},
-    {.feq = CLOSE_CTL,
-     .kind = ControlKind::Button,
-     .label = "?CLOSE",
-     .x = 303,
-     .y = 180,
-     .w = 49,
-     .h = 14,
-     .text = "&Close",
-     .flags = FLAT,
-     .icon = "WACLOSE.ICO",
-     .tip = "Close Window",
-     .message = "Close Window"},
-    {.feq = SELECT_CTL,
-     .kind = ControlKind::Button,
-     .label = "?SELECT:2",
-     .x = 89,
-     .y = 158,
-     .w = 49,
-     .h = 14,
-     .text = "&Select",
-     .flags = FLAT | HIDE | DISABLE,
-     .icon = "WASELECT.ICO",
-     .tip = "Select the Record",
-     .message = "Select the Record"},
-    {.feq = CHANGE_CTL,
-     .kind = ControlKind::Button,
-     .label = "?CHANGE:4",
-     .x = 16,
-     .y = 157,
-     .w = 49,
-     .h = 14,
-     .text = "&Change",
-     .flags = FLAT | HIDE | DISABLE,
-     .icon = "WACHANGE.ICO",
-     .tip = "Change the Record",
-     .message = "Change the Record"},
-    {.feq = HELP_CTL,
-     .kind = ControlKind::Button,
-     .label = "?HELP",
-     .x = 147,
-     .y = 181,
-     .w = 49,
-     .h = 14,
-     .text = "&Help",
-     .flags = FLAT | HIDE | DISABLE,
-     .icon = "WAHELP.ICO",
-     .tip = "See Help Window",
-     .message = "See Help Window"},
+    Sheet(CURRENTTAB_CTL, "?CURRENTTAB", {4, 4, 350, 172}),
+    Tab(TAB1_CTL, "?TAB1", "Cutomer #").In(CURRENTTAB_CTL),
+    Tab(TAB2_CTL, "?TAB2", "Company").In(CURRENTTAB_CTL),
+    Tab(TAB3_CTL, "?TAB3", "Zip Code").In(CURRENTTAB_CTL),
+    Tab(TAB4_CTL, "?TAB4", "Phone").In(CURRENTTAB_CTL),
+    Tab(TAB5_CTL, "?TAB5", "Last Name").In(CURRENTTAB_CTL),
+    List(BROWSE_CTL, "?BROWSE:1", {8, 30, 342, 124})
+        .Value(kFormat)
+        .Message("Browsing the customer file"),
+    Button(VIEW_CTL, "?VIEW:3", {250, 159, 49, 14}, "&View")
+        .Flags(FLAT)
+        .Icon("WAVIEW.ICO")
+        .Tip("View Record")
+        .Message("View Record"),
+    Button(DELETE_CTL, "?DELETE:4", {301, 158, 49, 14}, "&Delete")
+        .Flags(FLAT)
+        .Icon("WADELETE.ICO")
+        .Tip("Delete the Record")
+        .Message("Delete the Record"),
+    Button(CLOSE_CTL, "?CLOSE", {303, 180, 49, 14}, "&Close")
+        .Flags(FLAT)
+        .Icon("WACLOSE.ICO")
+        .Tip("Close Window")
+        .Message("Close Window"),
+    Button(SELECT_CTL, "?SELECT:2", {89, 158, 49, 14}, "&Select")
+        .Flags(FLAT | HIDE | DISABLE)
+        .Icon("WASELECT.ICO")
+        .Tip("Select the Record")
+        .Message("Select the Record"),
+    Button(CHANGE_CTL, "?CHANGE:4", {16, 157, 49, 14}, "&Change")
+        .Flags(FLAT | HIDE | DISABLE)
+        .Icon("WACHANGE.ICO")
+        .Tip("Change the Record")
+        .Message("Change the Record"),
+    Button(HELP_CTL, "?HELP", {147, 181, 49, 14}, "&Help")
+        .Flags(FLAT | HIDE | DISABLE)
+        .Icon("WAHELP.ICO")
+        .Tip("See Help Window")
+        .Message("See Help Window"),
 };
 
 constexpr WindowDef kWindow{.caption = "Browse the customer File",

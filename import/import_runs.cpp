@@ -11,6 +11,7 @@
 #include "framework/report/process_class.h"
 #include "framework/report/progress_window.h"
 #include "framework/report/report_manager.h"
+#include "framework/window/model/control_rows.h"
 #include "framework/window/qt/message_box_qt.h"
 #include "framework/window/thread/window.h"
 #include "import/customer_import.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace window;
+using namespace window::rows;
 
 using framework::PROGRESS_CANCEL;
 using framework::PROGRESS_PCTTEXT;
@@ -35,20 +37,10 @@ enum : int32_t {
 // The import's window: the count of lines read; the framework's progress controls are hidden.
 constexpr auto kImportControls =
     framework::ProgressControls({.flags = HIDE, .cancel = framework::ProgressCancel::Flat},
-                                std::array{ControlDef{.feq = STRING4_CTL,
-                                                      .kind = ControlKind::String,
-                                                      .label = "?STRING4",
-                                                      .x = 19,
-                                                      .y = 9,
-                                                      .text = "Importing Record"},
-                                           ControlDef{.feq = COUNT_CTL,
-                                                      .kind = ControlKind::String,
-                                                      .label = "?COUNT",
-                                                      .x = 27,
-                                                      .y = 23,
-                                                      .w = 60,
-                                                      .h = 10,
-                                                      .picture = "n-14"}});
+                                std::array<ControlDef, 2>{
+                                    String(STRING4_CTL, "?STRING4", {19, 9}, "Importing Record"),
+                                    String(COUNT_CTL, "?COUNT", {27, 23, 60, 10}).Picture("n-14"),
+                                });
 constexpr WindowDef kImportWindow =
     framework::ProgressWindow(kImportControls, "TVX Import Process", "import.ico");
 

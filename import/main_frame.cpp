@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "framework/procedure/procedure.h"
+#include "framework/window/model/control_rows.h"
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
 #include "import/procedures.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace window;
+using namespace window::rows;
 
 enum : int32_t {
     MENUBAR_CTL = 1,
@@ -56,250 +58,109 @@ enum : int32_t {
 constexpr uint32_t kNavigation = FLAT | ICON_ONLY | DISABLE;
 
 constexpr ControlDef kControls[] = {
-    {.feq = MENUBAR_CTL, .kind = ControlKind::MenuBar, .label = "?MENUBAR"},
-    {.feq = FILEMENU_CTL,
-     .kind = ControlKind::Menu,
-     .label = "?FILEMENU",
-     .text = "&File",
-     .parent = MENUBAR_CTL},
-    {.feq = FILEIMPORTTOOL_CTL,
-     .kind = ControlKind::Item,
-     .label = "?FILEIMPORTTOOL",
-     .text = "Import Tool",
-     .parent = FILEMENU_CTL},
-    {.feq = FILEVIEWCLIENTS_CTL,
-     .kind = ControlKind::Item,
-     .label = "?FILEVIEWCLIENTS",
-     .text = "View Clients",
-     .parent = FILEMENU_CTL},
-    {.feq = FILESEPARATOR_CTL, .kind = ControlKind::Separator, .parent = FILEMENU_CTL},
-    {.feq = EXIT_CTL,
-     .kind = ControlKind::Item,
-     .label = "?EXIT",
-     .text = "E&xit",
-     .parent = FILEMENU_CTL,
-     .standard = STD_CLOSE,
-     .message = "Exit this application"},
-    {.feq = EDITMENU_CTL,
-     .kind = ControlKind::Menu,
-     .label = "?EDITMENU",
-     .text = "&Edit",
-     .parent = MENUBAR_CTL},
-    {.feq = CUT_CTL,
-     .kind = ControlKind::Item,
-     .label = "?CUT",
-     .text = "Cu&t",
-     .parent = EDITMENU_CTL,
-     .standard = STD_CUT,
-     .message = "Cut Selection To Clipboard"},
-    {.feq = COPY_CTL,
-     .kind = ControlKind::Item,
-     .label = "?COPY",
-     .text = "&Copy",
-     .parent = EDITMENU_CTL,
-     .standard = STD_COPY,
-     .message = "Copy Selection To Clipboard"},
-    {.feq = PASTE_CTL,
-     .kind = ControlKind::Item,
-     .label = "?PASTE",
-     .text = "&Paste",
-     .parent = EDITMENU_CTL,
-     .standard = STD_PASTE,
-     .message = "Paste From Clipboard"},
-    {.feq = HELPMENU_CTL,
-     .kind = ControlKind::Menu,
-     .label = "?HELPMENU",
-     .text = "&Help",
-     .parent = MENUBAR_CTL},
-    {.feq = HELPINDEX_CTL,
-     .kind = ControlKind::Item,
-     .label = "?HELPINDEX",
-     .text = "&Contents",
-     .parent = HELPMENU_CTL,
-     .standard = STD_HELP_INDEX,
-     .message = "View the contents of the help file"},
-    {.feq = HELPSEARCH_CTL,
-     .kind = ControlKind::Item,
-     .label = "?HELPSEARCH",
-     .text = "&Search for Help On...",
-     .parent = HELPMENU_CTL,
-     .standard = STD_HELP_SEARCH,
-     .message = "Search for help on a subject"},
-    {.feq = HELPONHELP_CTL,
-     .kind = ControlKind::Item,
-     .label = "?HELPONHELP",
-     .text = "&How to Use Help",
-     .parent = HELPMENU_CTL,
-     .standard = STD_HELP_ON_HELP,
-     .message = "Provides general instructions on using help"},
-    {.feq = TOOLBAR_CTL,
-     .kind = ControlKind::Toolbar,
-     .label = "?TOOLBAR",
-     .x = 0,
-     .y = 0,
-     .w = 400,
-     .h = 20},
-    {.feq = TOOLBAR_TOP,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:TOP",
-     .x = 4,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAVCRFIRST.ICO",
-     .tip = "Go to the First Page",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_PAGEUP,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:PAGEUP",
-     .x = 18,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAVCRPRIOR.ICO",
-     .tip = "Go to the Prior Page",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_UP,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:UP",
-     .x = 32,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAVCRUP.ICO",
-     .tip = "Go to the Prior Record",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_LOCATE,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:LOCATE",
-     .x = 46,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAFIND.ICO",
-     .tip = "Locate record",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_DOWN,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:DOWN",
-     .x = 60,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAVCRDOWN.ICO",
-     .tip = "Go to the Next Record",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_PAGEDOWN,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:PAGEDOWN",
-     .x = 74,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAVCRNEXT.ICO",
-     .tip = "Go to the Next Page",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_BOTTOM,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:BOTTOM",
-     .x = 88,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAVCRLAST.ICO",
-     .tip = "Go to the Last Page",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_SELECT,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:SELECT",
-     .x = 102,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAMARK.ICO",
-     .tip = "Select This Record",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_INSERT,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:INSERT",
-     .x = 116,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAINSERT.ICO",
-     .tip = "Insert a New Record",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_CHANGE,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:CHANGE",
-     .x = 130,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WACHANGE.ICO",
-     .tip = "Edit This Record",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_DELETE,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:DELETE",
-     .x = 144,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WADELETE.ICO",
-     .tip = "Delete This Record",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_HISTORY,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:HISTORY",
-     .x = 158,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WADITTO.ICO",
-     .tip = "Previous value",
-     .parent = TOOLBAR_CTL},
-    {.feq = TOOLBAR_HELP,
-     .kind = ControlKind::Button,
-     .label = "?TOOLBAR:HELP",
-     .x = 172,
-     .y = 2,
-     .w = 14,
-     .h = 14,
-     .flags = kNavigation,
-     .icon = "WAVCRHELP.ICO",
-     .tip = "Get Help",
-     .parent = TOOLBAR_CTL},
-    {.feq = BUTTON14,
-     .kind = ControlKind::Button,
-     .label = "?BUTTON14",
-     .x = 229,
-     .y = 5,
-     .w = 51,
-     .h = 10,
-     .text = "Import Tool",
-     .parent = TOOLBAR_CTL},
-    {.feq = BUTTON15,
-     .kind = ControlKind::Button,
-     .label = "?BUTTON15",
-     .x = 297,
-     .y = 5,
-     .w = 56,
-     .h = 10,
-     .text = "View Customers",
-     .parent = TOOLBAR_CTL},
+    MenuBar(MENUBAR_CTL, "?MENUBAR"),
+    Menu(FILEMENU_CTL, "?FILEMENU", "&File").In(MENUBAR_CTL),
+    Item(FILEIMPORTTOOL_CTL, "?FILEIMPORTTOOL", "Import Tool").In(FILEMENU_CTL),
+    Item(FILEVIEWCLIENTS_CTL, "?FILEVIEWCLIENTS", "View Clients").In(FILEMENU_CTL),
+    Separator(FILESEPARATOR_CTL, "").In(FILEMENU_CTL),
+    Item(EXIT_CTL, "?EXIT", "E&xit")
+        .In(FILEMENU_CTL)
+        .Standard(STD_CLOSE)
+        .Message("Exit this application"),
+    Menu(EDITMENU_CTL, "?EDITMENU", "&Edit").In(MENUBAR_CTL),
+    Item(CUT_CTL, "?CUT", "Cu&t")
+        .In(EDITMENU_CTL)
+        .Standard(STD_CUT)
+        .Message("Cut Selection To Clipboard"),
+    Item(COPY_CTL, "?COPY", "&Copy")
+        .In(EDITMENU_CTL)
+        .Standard(STD_COPY)
+        .Message("Copy Selection To Clipboard"),
+    Item(PASTE_CTL, "?PASTE", "&Paste")
+        .In(EDITMENU_CTL)
+        .Standard(STD_PASTE)
+        .Message("Paste From Clipboard"),
+    Menu(HELPMENU_CTL, "?HELPMENU", "&Help").In(MENUBAR_CTL),
+    Item(HELPINDEX_CTL, "?HELPINDEX", "&Contents")
+        .In(HELPMENU_CTL)
+        .Standard(STD_HELP_INDEX)
+        .Message("View the contents of the help file"),
+    Item(HELPSEARCH_CTL, "?HELPSEARCH", "&Search for Help On...")
+        .In(HELPMENU_CTL)
+        .Standard(STD_HELP_SEARCH)
+        .Message("Search for help on a subject"),
+    Item(HELPONHELP_CTL, "?HELPONHELP", "&How to Use Help")
+        .In(HELPMENU_CTL)
+        .Standard(STD_HELP_ON_HELP)
+        .Message("Provides general instructions on using help"),
+    Toolbar(TOOLBAR_CTL, "?TOOLBAR", {0, 0, 400, 20}),
+    Button(TOOLBAR_TOP, "?TOOLBAR:TOP", {4, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAVCRFIRST.ICO")
+        .Tip("Go to the First Page"),
+    Button(TOOLBAR_PAGEUP, "?TOOLBAR:PAGEUP", {18, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAVCRPRIOR.ICO")
+        .Tip("Go to the Prior Page"),
+    Button(TOOLBAR_UP, "?TOOLBAR:UP", {32, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAVCRUP.ICO")
+        .Tip("Go to the Prior Record"),
+    Button(TOOLBAR_LOCATE, "?TOOLBAR:LOCATE", {46, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAFIND.ICO")
+        .Tip("Locate record"),
+    Button(TOOLBAR_DOWN, "?TOOLBAR:DOWN", {60, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAVCRDOWN.ICO")
+        .Tip("Go to the Next Record"),
+    Button(TOOLBAR_PAGEDOWN, "?TOOLBAR:PAGEDOWN", {74, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAVCRNEXT.ICO")
+        .Tip("Go to the Next Page"),
+    Button(TOOLBAR_BOTTOM, "?TOOLBAR:BOTTOM", {88, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAVCRLAST.ICO")
+        .Tip("Go to the Last Page"),
+    Button(TOOLBAR_SELECT, "?TOOLBAR:SELECT", {102, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAMARK.ICO")
+        .Tip("Select This Record"),
+    Button(TOOLBAR_INSERT, "?TOOLBAR:INSERT", {116, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAINSERT.ICO")
+        .Tip("Insert a New Record"),
+    Button(TOOLBAR_CHANGE, "?TOOLBAR:CHANGE", {130, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WACHANGE.ICO")
+        .Tip("Edit This Record"),
+    Button(TOOLBAR_DELETE, "?TOOLBAR:DELETE", {144, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WADELETE.ICO")
+        .Tip("Delete This Record"),
+    Button(TOOLBAR_HISTORY, "?TOOLBAR:HISTORY", {158, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WADITTO.ICO")
+        .Tip("Previous value"),
+    Button(TOOLBAR_HELP, "?TOOLBAR:HELP", {172, 2, 14, 14})
+        .In(TOOLBAR_CTL)
+        .Flags(kNavigation)
+        .Icon("WAVCRHELP.ICO")
+        .Tip("Get Help"),
+    Button(BUTTON14, "?BUTTON14", {229, 5, 51, 10}, "Import Tool").In(TOOLBAR_CTL),
+    Button(BUTTON15, "?BUTTON15", {297, 5, 56, 10}, "View Customers").In(TOOLBAR_CTL),
 };
 
 constexpr WindowDef kFrame{.caption = "Tallyvane V2.00.2 Utilities",

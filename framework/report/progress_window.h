@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <span>
 
+#include "framework/window/model/control_rows.h"
 #include "framework/window/model/window_definition.h"
 
 namespace framework {
@@ -50,47 +51,24 @@ inline constexpr int32_t kProgressWindowHeight = 59;
 template <size_t N = 0>
 constexpr std::array<window::ControlDef, N + 4> ProgressControls(
     ProgressLook look = {}, const std::array<window::ControlDef, N>& own = {}) {
-    using window::ControlDef;
-    using window::ControlKind;
+    using namespace window::rows;
     const bool flat = look.cancel == ProgressCancel::Flat;
-    std::array<ControlDef, N + 4> controls{};
+    const Row cancel =
+        flat ? Button(PROGRESS_CANCEL, "?PROGRESS:CANCEL", {46, 42, 49, 15}, "Cancel")
+                   .Flags(window::FLAT)
+                   .Icon("WACANCEL.ICO")
+                   .Tip("Cancel Process")
+                   .Message("Cancel Process")
+             : Button(PROGRESS_CANCEL, "?PROGRESS:CANCEL", {45, 42, 50, 15}, "Cancel");
+    std::array<window::ControlDef, N + 4> controls{};
     for (size_t i = 0; i < N; ++i) controls[i] = own[i];
-    controls[N] = ControlDef{.feq = PROGRESS_THERMOMETER,
-                             .kind = ControlKind::Progress,
-                             .label = "?PROGRESS:THERMOMETER",
-                             .x = 15,
-                             .y = 15,
-                             .w = 111,
-                             .h = 12,
-                             .flags = look.flags};
-    controls[N + 1] = ControlDef{.feq = PROGRESS_USERSTRING,
-                                 .kind = ControlKind::String,
-                                 .label = "?PROGRESS:USERSTRING",
-                                 .x = 0,
-                                 .y = 3,
-                                 .w = 141,
-                                 .h = 10,
-                                 .flags = look.flags | window::CENTER};
-    controls[N + 2] = ControlDef{.feq = PROGRESS_PCTTEXT,
-                                 .kind = ControlKind::String,
-                                 .label = "?PROGRESS:PCTTEXT",
-                                 .x = 0,
-                                 .y = 30,
-                                 .w = 141,
-                                 .h = 10,
-                                 .flags = look.flags | window::CENTER};
-    controls[N + 3] = ControlDef{.feq = PROGRESS_CANCEL,
-                                 .kind = ControlKind::Button,
-                                 .label = "?PROGRESS:CANCEL",
-                                 .x = flat ? 46 : 45,
-                                 .y = 42,
-                                 .w = flat ? 49 : 50,
-                                 .h = 15,
-                                 .text = "Cancel",
-                                 .flags = look.flags | (flat ? window::FLAT : 0u),
-                                 .icon = flat ? "WACANCEL.ICO" : "",
-                                 .tip = flat ? "Cancel Process" : "",
-                                 .message = flat ? "Cancel Process" : ""};
+    controls[N] = Progress(PROGRESS_THERMOMETER, "?PROGRESS:THERMOMETER", {15, 15, 111, 12})
+                      .Flags(look.flags);
+    controls[N + 1] = String(PROGRESS_USERSTRING, "?PROGRESS:USERSTRING", {0, 3, 141, 10})
+                          .Flags(look.flags | window::CENTER);
+    controls[N + 2] = String(PROGRESS_PCTTEXT, "?PROGRESS:PCTTEXT", {0, 30, 141, 10})
+                          .Flags(look.flags | window::CENTER);
+    controls[N + 3] = cancel.Flags(look.flags);
     return controls;
 }
 
