@@ -188,11 +188,13 @@ int32_t Pop3Connect(Pop3Session& session, const std::optional<Pop3Login>& login,
 
 int32_t Pop3Disconnect(Pop3Session& session) {
     if (!session.IsOpen()) return -1;
-    CloseIfUnusable guard(session);
+    // The server ends the connection after QUIT whatever it answers, and a session kept open after
+    // a refused or unanswered QUIT would make every later connect fail: the session is released in
+    // every case, and the result only tells what became of the QUIT.
     const Pop3Exchange quit = ExchangePop3Command(session, "QUIT");
+    session.Close();
     if (quit.outcome == Pop3Outcome::Failed) return -2;
     if (quit.outcome == Pop3Outcome::NotAccepted) return -3;
-    session.Close();
     return 0;
 }
 

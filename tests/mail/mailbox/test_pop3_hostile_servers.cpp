@@ -75,32 +75,70 @@ TEST(Pop3HostileServers, ReplyNotReadToItsEndClosesTheSession) {
         ServeMailbox(s);
     });
     const std::string address = server.Address();
-    const ProbeResults run = RunProbe({"KSPOP3CONNECT", address, "alice", "secret", "KSPOP3LOADEMAIL",
-                              "1", "KSPOP3LOADEMAIL", "2", "KSPOP3LOADEMAIL", "3",
-                              "KSPOP3LOADEMAIL", "4", "KSPOP3COUNT", "KSPOP3DELETE", "4",
-                              "KSPOP3GETPLAINTEXT", "KSPOP3CONNECT", address, "alice", "secret",
-                              "KSPOP3COUNT", "KSPOP3LOADEMAIL", "2", "KSPOP3GETPLAINTEXT",
-                              "KSPOP3DISCONNECT"});
+    const ProbeResults run = RunProbe({"KSPOP3CONNECT",
+                                       address,
+                                       "alice",
+                                       "secret",
+                                       "KSPOP3LOADEMAIL",
+                                       "1",
+                                       "KSPOP3LOADEMAIL",
+                                       "2",
+                                       "KSPOP3LOADEMAIL",
+                                       "3",
+                                       "KSPOP3LOADEMAIL",
+                                       "4",
+                                       "KSPOP3COUNT",
+                                       "KSPOP3DELETE",
+                                       "4",
+                                       "KSPOP3GETPLAINTEXT",
+                                       "KSPOP3CONNECT",
+                                       address,
+                                       "alice",
+                                       "secret",
+                                       "KSPOP3COUNT",
+                                       "KSPOP3LOADEMAIL",
+                                       "2",
+                                       "KSPOP3GETPLAINTEXT",
+                                       "KSPOP3DISCONNECT"});
     const std::vector<std::string> expected = {
         "0",
         "-4",  // the stall
         "-1",  // ... closed the session: nothing more is sent on that connection
+        "-1", "-1", "-1",
         "-1",
-        "-1",
-        "-1",
-        "-1",
-        "",  // nothing of message 1's body was taken for text
-        "0",      // a new connection
-        "3",
-        "0",
-        "body of message 2\r\n",
+        "",   // nothing of message 1's body was taken for text
+        "0",  // a new connection
+        "3",  "0",  "body of message 2\r\n",
         "0",
     };
     EXPECT_EQ(run.results, expected);
-    const std::vector<std::string> sent = {"USER alice", "PASS secret", "RETR 1",
-                                           "USER alice", "PASS secret", "STAT",
-                                           "RETR 2",     "QUIT"};
+    const std::vector<std::string> sent = {"USER alice",  "PASS secret", "RETR 1", "USER alice",
+                                           "PASS secret", "STAT",        "RETR 2", "QUIT"};
     EXPECT_EQ(server.Received(), sent);
+}
+
+TEST(Pop3HostileServers, DisconnectAlwaysFreesTheSession) {
+    // The first connection answers nothing after the login, the second refuses QUIT, the third
+    // works: each disconnect frees the session, so the next connect works.
+    int connection = 0;
+    ScriptedPop3Server server([&connection](Pop3Script& s) {
+        LogIn(s);
+        ++connection;
+        if (connection == 1) {
+            s.WaitForClose(30000);
+        } else if (connection == 2) {
+            if (s.Expect("QUIT")) s.Send("-ERR cannot remove the deleted messages\r\n");
+        } else {
+            ServeMailbox(s);
+        }
+    });
+    const std::string address = server.Address();
+    const ProbeResults run =
+        RunProbe({"KSPOP3CONNECT", address, "alice", "secret", "KSPOP3DISCONNECT", "KSPOP3CONNECT",
+                  address, "alice", "secret", "KSPOP3DISCONNECT", "KSPOP3CONNECT", address, "alice",
+                  "secret", "KSPOP3COUNT", "KSPOP3DISCONNECT"});
+    EXPECT_EQ(run.results, (std::vector<std::string>{"0", "-2", "0", "-2", "0", "3", "0"}));
+    EXPECT_LT(run.seconds, 20);
 }
 
 }  // namespace

@@ -199,20 +199,26 @@ TEST(Pop3Session, ResultsForEachStatusLine) {
     }
 }
 
-TEST(Pop3Session, DisconnectRefusedKeepsTheSessionOpenUntilQuitIsAccepted) {
-    ScriptedPop3Server server([](Pop3Script& s) {
+TEST(Pop3Session, DisconnectReleasesTheSessionWhateverQuitGets) {
+    // The server ends the connection after QUIT whatever it answers; the result tells what the
+    // QUIT got, and a new connect works after each.
+    int quits = 0;
+    ScriptedPop3Server server([&quits](Pop3Script& s) {
         LogIn(s);
-        if (s.Expect("QUIT")) s.Send("-ERR not yet\r\n");
-        if (s.Expect("QUIT")) s.Send("+ok\r\n");
-        if (s.Expect("STAT")) s.Send("+OK 1 10\r\n");
-        if (s.Expect("QUIT")) s.Send("+OK bye\r\n");
-        s.WaitForClose();
+        std::string line;
+        if (!s.NextLine(&line)) return;
+        if (line == "STAT" && (!s.Send("+OK 1 10\r\n") || !s.NextLine(&line))) return;
+        if (line != "QUIT") return;
+        s.Send(++quits == 1 ? "-ERR not yet\r\n" : quits == 2 ? "+ok\r\n" : "+OK bye\r\n");
     });
     Pop3Session session;
     ASSERT_EQ(Connect(session, server), 0);
     EXPECT_EQ(kestrom::Pop3Disconnect(session), -2);
-    EXPECT_EQ(Connect(session, server), -2);
+    EXPECT_FALSE(session.IsOpen());
+    ASSERT_EQ(Connect(session, server), 0);
     EXPECT_EQ(kestrom::Pop3Disconnect(session), -3);
+    EXPECT_FALSE(session.IsOpen());
+    ASSERT_EQ(Connect(session, server), 0);
     EXPECT_EQ(kestrom::Pop3Count(session), 1);
     EXPECT_EQ(kestrom::Pop3Disconnect(session), 0);
     EXPECT_EQ(kestrom::Pop3Disconnect(session), -1);
