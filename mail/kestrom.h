@@ -194,8 +194,10 @@ KS_EXPORT int32_t KSCLOSEWHENCOMPLETE(int32_t hide);
 // Mailbox family (mail/mailbox/): one POP3 session per process and one loaded message.
 // POP3 here is plain TCP (no TLS). Call these from one thread at a time. They report by their
 // result only: no status text, no message box. Every wait for the server is bounded by 10 s, the
-// connection attempt included. A server that has closed the connection ends the session, so a
-// new connect can follow.
+// connection attempt included. A server that has closed the connection ends the session, and so
+// does a reply that was not read to its end (a wait ran out, the server sent more than its reply):
+// the rest of it would be taken for the answer to the next command, so the call that found it
+// fails, later calls answer -1 (no session) and a new connect can follow.
 // ---------------------------------------------------------------------------------------------
 
 // Opens the session and logs in. Empty arguments take the stored POP3Server, POP3User and
@@ -206,9 +208,9 @@ KS_EXPORT int32_t KSCLOSEWHENCOMPLETE(int32_t hide);
 // cannot be made within 10 s; -4: the greeting is not "+OK", or USER is answered with neither
 // "+OK" nor "-ERR"; -5: USER failed; -6: PASS failed or was not accepted.
 KS_EXPORT int32_t KSPOP3CONNECT(const char* server, const char* user, const char* password);
-// Sends QUIT (the server then removes the messages marked for deletion). 0: closed; -1: no
-// session; -2: QUIT failed, -3: not accepted, in both cases the session stays open unless the
-// server had closed the connection.
+// Sends QUIT (the server then removes the messages marked for deletion) and closes the session
+// whatever the answer, so a new connect can follow. 0: QUIT accepted; -1: no session; -2: QUIT
+// failed (no answer within 10 s, "-ERR", the connection broke); -3: not accepted.
 KS_EXPORT int32_t KSPOP3DISCONNECT(void);
 // Marks message `number` for deletion. 0: marked; -1: no session; -2: failed; -3: not accepted.
 KS_EXPORT int32_t KSPOP3DELETE(int32_t number);

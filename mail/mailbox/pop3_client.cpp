@@ -1,5 +1,7 @@
 #include "mail/mailbox/pop3_client.h"
 
+#include <exception>
+
 #include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/mailbox_state.h"
 #include "mail/mailbox/pop3_protocol.h"
@@ -10,18 +12,22 @@ namespace {
 
 using platform::TcpSocket;
 
-// Ends the session when the server was found to have closed the connection during the call.
-class CloseIfPeerClosed {
+// Ends the session at the end of the call when its connection can no longer be trusted: found
+// unusable during the call (pop3_session.h), or left by an exception (an allocation failure) in
+// the middle of an exchange, where nobody knows how much of the reply was read.
+class CloseIfUnusable {
 public:
-    explicit CloseIfPeerClosed(Pop3Session& session) : session_(session) {}
-    ~CloseIfPeerClosed() {
-        if (session_.peer_closed) session_.Close();
+    explicit CloseIfUnusable(Pop3Session& session)
+        : session_(session), exceptions_(std::uncaught_exceptions()) {}
+    ~CloseIfUnusable() {
+        if (session_.unusable || std::uncaught_exceptions() > exceptions_) session_.Close();
     }
-    CloseIfPeerClosed(const CloseIfPeerClosed&) = delete;
-    CloseIfPeerClosed& operator=(const CloseIfPeerClosed&) = delete;
+    CloseIfUnusable(const CloseIfUnusable&) = delete;
+    CloseIfUnusable& operator=(const CloseIfUnusable&) = delete;
 
 private:
     Pop3Session& session_;
+    int exceptions_;
 };
 
 std::string_view FirstNonEmpty(std::string_view a, std::string_view b, std::string_view c = {}) {
@@ -34,27 +40,39 @@ Pop3Reply Unreadable() {
     return reply;
 }
 
-Pop3Reply Delivered(std::string_view line, bool closed = false) {
+Pop3Reply Delivered(std::string_view line) {
     Pop3Reply reply;
     reply.line = line;
     reply.error = IsPop3Error(line);
+    return reply;
+}
+
+// What had arrived of a line whose end never came.
+Pop3Reply Cut(std::string_view part, bool closed) {
+    Pop3Reply reply = Delivered(part);
+    reply.cut = true;
     reply.closed = closed;
     return reply;
 }
 
 // Reads the lines of a multi-line reply up to its "." line, handing each (stuffed dot removed) to
-// `store`. True when the "." line came; false when a line could not be read or the server closed
-// the connection first (a part of a line that arrived before the close is handed on too).
+// `store`. True when the "." line came and ended the reply; false when a line could not be read
+// or its end never came (a part of a line that arrived is handed on too), and when the server had
+// sent more than the reply (a "." line inside a message): the session is then unusable.
 template <typename Store>
 bool ReadReplyLines(Pop3Session& session, Store&& store) {
     for (;;) {
         const Pop3Reply reply = ReadPop3Reply(session);
         if (reply.unreadable) return false;
-        if (reply.closed) {
+        if (reply.cut) {
             if (!reply.line.empty()) store(UnstuffPop3Line(reply.line));
             return false;
         }
-        if (IsPop3Terminator(reply.line)) return true;
+        if (IsPop3Terminator(reply.line)) {
+            if (session.received.Empty()) return true;
+            session.unusable = true;
+            return false;
+        }
         store(UnstuffPop3Line(reply.line));
     }
 }
@@ -69,39 +87,49 @@ Pop3Reply ReadPop3Reply(Pop3Session& session) {
         }
         const TcpSocket::Wait wait = session.connection.WaitReadable(kPop3WaitMs);
         if (wait == TcpSocket::Wait::TimedOut) {
+            // The rest of the line, and of its reply, may still come.
+            session.unusable = true;
             const std::string_view part = buffer.TakePartial();
-            return part.empty() ? Unreadable() : Delivered(part);
+            return part.empty() ? Unreadable() : Cut(part, false);
         }
         if (wait == TcpSocket::Wait::Failed) {
-            session.peer_closed = true;
+            session.unusable = true;
             return Unreadable();
         }
         const ptrdiff_t received =
             session.connection.Receive(buffer.ReceiveSpace(kMaxPop3Line), kMaxPop3Line);
         if (received < 0) {
-            session.peer_closed = true;
+            session.unusable = true;
             return Unreadable();
         }
         if (received == 0) {
-            session.peer_closed = true;
-            return Delivered(buffer.TakePartial(), true);
+            session.unusable = true;
+            return Cut(buffer.TakePartial(), true);
         }
         buffer.Commit(static_cast<size_t>(received));
     }
 }
 
 Pop3Exchange ExchangePop3Command(Pop3Session& session, std::string_view command) {
+    // Between two exchanges a server that keeps to the protocol sends nothing: bytes waiting now
+    // belong to an earlier reply (or tell of its close), and the command's reply could not be told
+    // from them.
+    if (session.unusable || !session.received.Empty() ||
+        session.connection.WaitReadable(0) != TcpSocket::Wait::TimedOut) {
+        session.unusable = true;
+        return {};
+    }
     std::string line(command);
     line += "\r\n";
-    const TcpSocket::Wait sent = session.connection.SendAll(line, kPop3WaitMs);
-    if (sent != TcpSocket::Wait::Ready) {
-        if (sent == TcpSocket::Wait::Failed) session.peer_closed = true;
+    if (session.connection.SendAll(line, kPop3WaitMs) != TcpSocket::Wait::Ready) {
+        session.unusable = true;
         return {};
     }
     const Pop3Reply reply = ReadPop3Reply(session);
     Pop3Exchange exchange;
     exchange.status = std::string(reply.line);
-    if (reply.unreadable || reply.error) {
+    // A status line whose end never came may be only the start of what the server said.
+    if (reply.unreadable || reply.cut || reply.error) {
         exchange.outcome = Pop3Outcome::Failed;
     } else {
         exchange.outcome = ClassifyPop3Status(reply.line) == Pop3Status::Accepted
@@ -140,7 +168,7 @@ int32_t Pop3Connect(Pop3Session& session, const std::optional<Pop3Login>& login,
     if (!session.connection.IsOpen()) return -3;
 
     const Pop3Reply greeting = ReadPop3Reply(session);
-    if (greeting.unreadable || greeting.error ||
+    if (greeting.unreadable || greeting.cut || greeting.error ||
         ClassifyPop3Status(greeting.line) != Pop3Status::Accepted) {
         session.Close();
         return -4;
@@ -155,23 +183,24 @@ int32_t Pop3Connect(Pop3Session& session, const std::optional<Pop3Login>& login,
         session.Close();
         return -6;
     }
-    session.peer_closed = false;
     return 0;
 }
 
 int32_t Pop3Disconnect(Pop3Session& session) {
     if (!session.IsOpen()) return -1;
-    CloseIfPeerClosed guard(session);
+    // The server ends the connection after QUIT whatever it answers, and a session kept open after
+    // a refused or unanswered QUIT would make every later connect fail: the session is released in
+    // every case, and the result only tells what became of the QUIT.
     const Pop3Exchange quit = ExchangePop3Command(session, "QUIT");
+    session.Close();
     if (quit.outcome == Pop3Outcome::Failed) return -2;
     if (quit.outcome == Pop3Outcome::NotAccepted) return -3;
-    session.Close();
     return 0;
 }
 
 int32_t Pop3Delete(Pop3Session& session, int32_t number) {
     if (!session.IsOpen()) return -1;
-    CloseIfPeerClosed guard(session);
+    CloseIfUnusable guard(session);
     const Pop3Exchange dele = ExchangePop3Command(session, Pop3Command("DELE", number));
     if (dele.outcome == Pop3Outcome::Failed) return -2;
     return dele.outcome == Pop3Outcome::NotAccepted ? -3 : 0;
@@ -179,7 +208,7 @@ int32_t Pop3Delete(Pop3Session& session, int32_t number) {
 
 int32_t Pop3Count(Pop3Session& session) {
     if (!session.IsOpen()) return -1;
-    CloseIfPeerClosed guard(session);
+    CloseIfUnusable guard(session);
     const Pop3Exchange stat = ExchangePop3Command(session, "STAT");
     if (stat.outcome == Pop3Outcome::Failed) return -1;
     if (stat.outcome == Pop3Outcome::NotAccepted) return -2;
@@ -188,7 +217,7 @@ int32_t Pop3Count(Pop3Session& session) {
 
 int32_t Pop3Size(Pop3Session& session, int32_t number) {
     if (!session.IsOpen()) return -1;
-    CloseIfPeerClosed guard(session);
+    CloseIfUnusable guard(session);
     const Pop3Exchange list = ExchangePop3Command(session, Pop3Command("LIST", number));
     if (list.outcome == Pop3Outcome::Failed) return -2;
     if (list.outcome == Pop3Outcome::NotAccepted) return -3;
@@ -198,7 +227,7 @@ int32_t Pop3Size(Pop3Session& session, int32_t number) {
 int32_t Pop3LoadHeader(Pop3Session& session, LoadedMessage& message, int32_t number) {
     message.header_lines.Clear();
     if (!session.IsOpen()) return -1;
-    CloseIfPeerClosed guard(session);
+    CloseIfUnusable guard(session);
     const Pop3Exchange top = ExchangePop3Command(session, Pop3Command("TOP", number, " 0"));
     if (top.outcome == Pop3Outcome::Failed) return -2;
     if (top.outcome == Pop3Outcome::NotAccepted) return -3;
@@ -212,7 +241,7 @@ int32_t Pop3LoadHeader(Pop3Session& session, LoadedMessage& message, int32_t num
 int32_t Pop3LoadEmail(Pop3Session& session, LoadedMessage& message, int32_t number) {
     message.ClearMessage();
     if (!session.IsOpen()) return -1;
-    CloseIfPeerClosed guard(session);
+    CloseIfUnusable guard(session);
     const Pop3Exchange retr = ExchangePop3Command(session, Pop3Command("RETR", number));
     if (retr.outcome == Pop3Outcome::Failed) return -2;
     if (retr.outcome == Pop3Outcome::NotAccepted) return -3;

@@ -10,13 +10,19 @@
 //   - ReadPop3Reply delivers the next line (without LF, every CR dropped, at most 65536 bytes,
 //     the rest of a longer line being the next line) with its conditions: unreadable (nothing of
 //     the line arrived within the wait, or a receive failed; the line is empty), error (the line
-//     begins with "-ERR" in any case), closed (the server has closed the connection; the line is
-//     what had arrived of it). A wait that runs out after part of a line arrived delivers that
-//     part as the line. The line's text stays valid until the next read on the session.
+//     begins with "-ERR" in any case), cut (the line's end never came: the wait ran out after
+//     part of it arrived, or the server closed the connection; the line is what had arrived of
+//     it), closed (the server has closed the connection). The line's text stays valid until the
+//     next read on the session.
 //   - The exchange sends the command with CR LF and judges the status line: Failed (not sent
-//     whole, unreadable, or "-ERR"), Accepted ("+OK" in exactly this case), NotAccepted (else).
-//   - Results are those of the exported functions (kestrom.h, POP3 family). A server found to
-//     have closed the connection closes the session at the end of the call (Pop3Session).
+//     whole, unreadable, cut, or "-ERR"), Accepted ("+OK" in exactly this case), NotAccepted
+//     (else). Bytes that wait on the connection before the command is sent belong to an earlier
+//     reply: the exchange then fails without sending anything.
+//   - A connection that can no longer be trusted (the server closed it, a wait ran out, a reply
+//     was not read to its end, an allocation failed in the middle of a reply) closes the session
+//     at the end of the call (Pop3Session), whatever the call returns; later calls find no
+//     session and a new connect works.
+//   - Results are those of the exported functions (kestrom.h, POP3 family).
 //   - Nothing here takes LibraryLock, shows a message or sets the status text.
 #pragma once
 
@@ -37,6 +43,7 @@ struct Pop3Reply {
     std::string_view line;
     bool unreadable = false;
     bool error = false;
+    bool cut = false;
     bool closed = false;
 };
 [[nodiscard]] Pop3Reply ReadPop3Reply(Pop3Session& session);

@@ -6,9 +6,12 @@
 //   - The session is open exactly while `connection` is open, and a connection is kept only once
 //     the login has completed, so an open session is always logged in.
 //   - `received` holds at most one incomplete line and one receive (65536 bytes).
-//   - peer_closed is set when the server was found to have closed the connection (or the
-//     connection broke); the client then closes the session at the end of the call, so a
-//     connection that can carry nothing more never blocks a new connect.
+//   - unusable is set when the connection can no longer be trusted to carry an exchange: the
+//     server closed it or it broke, a command could not be sent whole, or a reply was not read
+//     to its end (a wait ran out, the server sent more than its reply). The rest of such a reply
+//     may still arrive and would be taken for the answer to the next command, so the client
+//     closes the session at the end of the call and sends nothing more on that connection; a
+//     new connect then works, as after a server that closed the connection.
 #pragma once
 
 #include "mail/mailbox/pop3_line_buffer.h"
@@ -19,13 +22,13 @@ namespace kestrom {
 struct Pop3Session {
     platform::TcpSocket connection;
     Pop3LineBuffer received{kMaxPop3Line};
-    bool peer_closed = false;
+    bool unusable = false;
 
     [[nodiscard]] bool IsOpen() const { return connection.IsOpen(); }
     void Close() {
         connection.Close();
         received.Clear();
-        peer_closed = false;
+        unusable = false;
     }
 };
 

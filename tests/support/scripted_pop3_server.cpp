@@ -73,6 +73,15 @@ void Pop3Script::WaitForClose(int timeout_ms) {
     }
 }
 
+bool Pop3Script::Pause(int ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (server_.stopping_) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !server_.stopping_;
+}
+
 ScriptedPop3Server::ScriptedPop3Server(Script script, int port) : script_(std::move(script)) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};

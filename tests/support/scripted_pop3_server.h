@@ -36,6 +36,8 @@ public:
     bool Expect(std::string_view line, int timeout_ms = 15000);
     // Waits until the client closes the connection (at most timeout_ms).
     void WaitForClose(int timeout_ms = 15000);
+    // Sends nothing for `ms` (a stalled server); false when the server is being stopped.
+    bool Pause(int ms);
 
 private:
     friend class ScriptedPop3Server;

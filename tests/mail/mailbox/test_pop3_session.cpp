@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/mail/mailbox/pop3_test_support.h"
@@ -198,20 +199,26 @@ TEST(Pop3Session, ResultsForEachStatusLine) {
     }
 }
 
-TEST(Pop3Session, DisconnectRefusedKeepsTheSessionOpenUntilQuitIsAccepted) {
-    ScriptedPop3Server server([](Pop3Script& s) {
+TEST(Pop3Session, DisconnectReleasesTheSessionWhateverQuitGets) {
+    // The server ends the connection after QUIT whatever it answers; the result tells what the
+    // QUIT got, and a new connect works after each.
+    int quits = 0;
+    ScriptedPop3Server server([&quits](Pop3Script& s) {
         LogIn(s);
-        if (s.Expect("QUIT")) s.Send("-ERR not yet\r\n");
-        if (s.Expect("QUIT")) s.Send("+ok\r\n");
-        if (s.Expect("STAT")) s.Send("+OK 1 10\r\n");
-        if (s.Expect("QUIT")) s.Send("+OK bye\r\n");
-        s.WaitForClose();
+        std::string line;
+        if (!s.NextLine(&line)) return;
+        if (line == "STAT" && (!s.Send("+OK 1 10\r\n") || !s.NextLine(&line))) return;
+        if (line != "QUIT") return;
+        s.Send(++quits == 1 ? "-ERR not yet\r\n" : quits == 2 ? "+ok\r\n" : "+OK bye\r\n");
     });
     Pop3Session session;
     ASSERT_EQ(Connect(session, server), 0);
     EXPECT_EQ(kestrom::Pop3Disconnect(session), -2);
-    EXPECT_EQ(Connect(session, server), -2);
+    EXPECT_FALSE(session.IsOpen());
+    ASSERT_EQ(Connect(session, server), 0);
     EXPECT_EQ(kestrom::Pop3Disconnect(session), -3);
+    EXPECT_FALSE(session.IsOpen());
+    ASSERT_EQ(Connect(session, server), 0);
     EXPECT_EQ(kestrom::Pop3Count(session), 1);
     EXPECT_EQ(kestrom::Pop3Disconnect(session), 0);
     EXPECT_EQ(kestrom::Pop3Disconnect(session), -1);
@@ -251,6 +258,48 @@ TEST(Pop3Session, ConnectionClosedInTheMiddleOfAMessage) {
     EXPECT_EQ(Texts(message.message_lines), expected);
     EXPECT_EQ(Texts(message.header_lines), std::vector<std::string>{"Subject: earlier header"});
     EXPECT_FALSE(session.IsOpen());
+}
+
+TEST(Pop3Session, ServerThatSendsMoreThanItsReplyEndsTheSession) {
+    // A "." line inside a message ends the reply early; what follows it would be read as the
+    // reply to the next command. Found after the "." line, or waiting before the next command is
+    // sent, it closes the session without another command being sent.
+    ScriptedPop3Server server([](Pop3Script& s) {
+        LogIn(s);
+        if (s.Expect("RETR 1")) s.Send("+OK\r\nSubject: one\r\n\r\nfirst\r\n.\r\nsecond\r\n.\r\n");
+        s.WaitForClose();
+    });
+    Pop3Session session;
+    LoadedMessage message;
+    ASSERT_EQ(Connect(session, server), 0);
+    EXPECT_EQ(kestrom::Pop3LoadEmail(session, message, 1), -4);
+    EXPECT_FALSE(session.IsOpen());
+
+    int connection = 0;
+    ScriptedPop3Server late([&connection](Pop3Script& s) {
+        LogIn(s);
+        if (++connection > 1) {
+            if (s.Expect("STAT")) s.Send("+OK 1 10\r\n");
+            s.WaitForClose();
+            return;
+        }
+        if (s.Expect("RETR 1")) s.Send("+OK\r\nSubject: one\r\n\r\nfirst\r\n.\r\n");
+        s.Pause(200);
+        s.Send("second\r\n.\r\n");
+        s.WaitForClose();
+    });
+    ASSERT_EQ(Connect(session, late), 0);
+    EXPECT_EQ(kestrom::Pop3LoadEmail(session, message, 1), 0);
+    EXPECT_EQ(Texts(message.message_lines),
+              (std::vector<std::string>{"Subject: one", "", "first"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(kestrom::Pop3Delete(session, 1), -2);
+    EXPECT_FALSE(session.IsOpen());
+    EXPECT_EQ(Connect(session, late), 0);
+    EXPECT_EQ(kestrom::Pop3Count(session), 1);
+    const std::vector<std::string> sent = {"USER alice", "PASS secret", "RETR 1",
+                                           "USER alice", "PASS secret", "STAT"};
+    EXPECT_EQ(late.Received(), sent);
 }
 
 TEST(Pop3Session, HeaderClosedBeforeItsEndLine) {
@@ -338,7 +387,8 @@ TEST(Pop3Session, ServerSilentForTenSecondsAfterCount) {
     Pop3Session session;
     ASSERT_EQ(Connect(session, server), 0);
     EXPECT_EQ(kestrom::Pop3Count(session), -1);
-    EXPECT_TRUE(session.IsOpen());
+    // The reply may still come and be taken for the next command's: the session is closed.
+    EXPECT_FALSE(session.IsOpen());
 }
 
 TEST(Pop3Session, ServerSilentForTenSecondsAfterDeleteAndSize) {
@@ -349,8 +399,10 @@ TEST(Pop3Session, ServerSilentForTenSecondsAfterDeleteAndSize) {
     Pop3Session session;
     ASSERT_EQ(Connect(session, server), 0);
     EXPECT_EQ(kestrom::Pop3Delete(session, 1), -2);
+    EXPECT_FALSE(session.IsOpen());
+    ASSERT_EQ(Connect(session, server), 0);
     EXPECT_EQ(kestrom::Pop3Size(session, 1), -2);
-    EXPECT_TRUE(session.IsOpen());
+    EXPECT_FALSE(session.IsOpen());
 }
 
 TEST(Pop3Session, GreetingThatNeverComesFailsAfterTheWait) {

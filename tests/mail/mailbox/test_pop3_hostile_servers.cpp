@@ -1,0 +1,144 @@
+// The mailbox family's exports in the real library (kestrom_probe in a child process) against
+// scripted POP3 servers that stall, drip or never end a reply: the session never gets out of step
+// with the server, every call ends in bounded time, and a connect works again afterwards.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/mail/probe_runner.h"
+#include "tests/support/scripted_pop3_server.h"
+
+namespace {
+
+using test_support::Pop3Script;
+using test_support::ScriptedPop3Server;
+using Clock = std::chrono::steady_clock;
+
+// Greets and accepts USER alice and PASS secret.
+bool LogIn(Pop3Script& s) {
+    return s.Send("+OK ready\r\n") && s.Expect("USER alice") && s.Send("+OK\r\n") &&
+           s.Expect("PASS secret") && s.Send("+OK logged in\r\n");
+}
+
+std::string Message(int number) {
+    const std::string n = std::to_string(number);
+    return "Subject: message " + n + "\r\nContent-Type: text/plain\r\n\r\nbody of message " + n +
+           "\r\n";
+}
+
+// Answers like a well-behaved server with three messages until the client leaves.
+void ServeMailbox(Pop3Script& s) {
+    std::string line;
+    while (s.NextLine(&line)) {
+        if (line.rfind("RETR ", 0) == 0) {
+            s.Send("+OK\r\n" + Message(std::stoi(line.substr(5))) + ".\r\n");
+        } else if (line == "STAT") {
+            s.Send("+OK 3 300\r\n");
+        } else if (line == "QUIT") {
+            s.Send("+OK bye\r\n");
+            return;
+        } else {
+            s.Send("+OK\r\n");
+        }
+    }
+}
+
+// The result field of every output line, and how long the run took.
+struct ProbeResults {
+    std::vector<std::string> results;
+    double seconds = 0;
+};
+ProbeResults RunProbe(const std::vector<std::string>& commands) {
+    test_support::TempHome home;
+    const auto start = Clock::now();
+    const probe::Lines lines = probe::RunProbeOk(home, commands);
+    ProbeResults run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (const auto& line : lines) run.results.push_back(line.size() > 1 ? line[1] : "?");
+    return run;
+}
+
+TEST(Pop3HostileServers, ReplyNotReadToItsEndClosesTheSession) {
+    // The server stalls for 12 s in the middle of message 1: the load gives up after 10 s. The
+    // rest of message 1 must never be taken for the reply to a later command (message 2's load,
+    // STAT's count, or the DELE of a message the user never saw).
+    int connection = 0;
+    ScriptedPop3Server server([&connection](Pop3Script& s) {
+        LogIn(s);
+        if (++connection == 1 && s.Expect("RETR 1")) {
+            s.Send("+OK\r\nSubject: message 1\r\n\r\nfirst half\r\n");
+            if (!s.Pause(12000)) return;
+            s.Send("second half\r\n.\r\n+OK\r\n" + Message(2) + ".\r\n+OK 42 4200\r\n");
+        }
+        ServeMailbox(s);
+    });
+    const std::string address = server.Address();
+    const ProbeResults run = RunProbe({"KSPOP3CONNECT",
+                                       address,
+                                       "alice",
+                                       "secret",
+                                       "KSPOP3LOADEMAIL",
+                                       "1",
+                                       "KSPOP3LOADEMAIL",
+                                       "2",
+                                       "KSPOP3LOADEMAIL",
+                                       "3",
+                                       "KSPOP3LOADEMAIL",
+                                       "4",
+                                       "KSPOP3COUNT",
+                                       "KSPOP3DELETE",
+                                       "4",
+                                       "KSPOP3GETPLAINTEXT",
+                                       "KSPOP3CONNECT",
+                                       address,
+                                       "alice",
+                                       "secret",
+                                       "KSPOP3COUNT",
+                                       "KSPOP3LOADEMAIL",
+                                       "2",
+                                       "KSPOP3GETPLAINTEXT",
+                                       "KSPOP3DISCONNECT"});
+    const std::vector<std::string> expected = {
+        "0",
+        "-4",  // the stall
+        "-1",  // ... closed the session: nothing more is sent on that connection
+        "-1", "-1", "-1",
+        "-1",
+        "",   // nothing of message 1's body was taken for text
+        "0",  // a new connection
+        "3",  "0",  "body of message 2\r\n",
+        "0",
+    };
+    EXPECT_EQ(run.results, expected);
+    const std::vector<std::string> sent = {"USER alice",  "PASS secret", "RETR 1", "USER alice",
+                                           "PASS secret", "STAT",        "RETR 2", "QUIT"};
+    EXPECT_EQ(server.Received(), sent);
+}
+
+TEST(Pop3HostileServers, DisconnectAlwaysFreesTheSession) {
+    // The first connection answers nothing after the login, the second refuses QUIT, the third
+    // works: each disconnect frees the session, so the next connect works.
+    int connection = 0;
+    ScriptedPop3Server server([&connection](Pop3Script& s) {
+        LogIn(s);
+        ++connection;
+        if (connection == 1) {
+            s.WaitForClose(30000);
+        } else if (connection == 2) {
+            if (s.Expect("QUIT")) s.Send("-ERR cannot remove the deleted messages\r\n");
+        } else {
+            ServeMailbox(s);
+        }
+    });
+    const std::string address = server.Address();
+    const ProbeResults run =
+        RunProbe({"KSPOP3CONNECT", address, "alice", "secret", "KSPOP3DISCONNECT", "KSPOP3CONNECT",
+                  address, "alice", "secret", "KSPOP3DISCONNECT", "KSPOP3CONNECT", address, "alice",
+                  "secret", "KSPOP3COUNT", "KSPOP3DISCONNECT"});
+    EXPECT_EQ(run.results, (std::vector<std::string>{"0", "-2", "0", "-2", "0", "3", "0"}));
+    EXPECT_LT(run.seconds, 20);
+}
+
+}  // namespace
