@@ -30,11 +30,12 @@
 //   rule appends to message_lines and part_starts directly.
 //
 // Reading it:
-//   message_lines.Line(k) is line k in constant time (the empty text outside 1..Count()), and
-//   range-for gives the lines in order. Part i's lines run from part_starts.Number(i) + 1 (its
-//   own part header first) to the line before the next part start, or to the end. The views stay
-//   valid until the list they come from is cleared (the next load of that list), so copy what
-//   must outlive it.
+//   message_lines.Line(k) is line k (the empty text outside 1..Count()): in constant time when
+//   the lines are read in order (even in a few interleaved runs), else after a walk of at most
+//   LineStore::kLinesPerMark lengths; range-for gives the lines in order. Part i's lines run from
+//   part_starts.Number(i) + 1 (its own part header first) to the line before the next part start,
+//   or to the end. The views stay valid until the list they come from is cleared (the next load of
+//   that list), so copy what must outlive it.
 //
 // Boundary rule (BoundaryInLine): a line whose first 13 characters, upper-cased, are
 // "CONTENT-TYPE:" and which holds "boundary=" in any case gives the rest of the line after it

@@ -129,11 +129,12 @@ int32_t ImportMessage(const std::string& path, LoadedMessage& message) {
     const std::vector<std::string_view>& lines = file.lines;
     message.ClearMessage();
     StoreHeaderLines(lines, message.header_lines);
-    message.message_lines.ReserveLines(static_cast<int32_t>(lines.size()));
+    message.message_lines.Reserve(static_cast<int32_t>(lines.size()), file.bytes.size());
     for (const std::string_view line : lines) {
         if (!message.message_lines.Append(line)) break;  // 2147483647 lines
         if (line.substr(0, 2) == "--") message.part_starts.Append(message.message_lines.Count());
     }
+    message.message_lines.ShrinkToFit();
     return 0;
 }
 

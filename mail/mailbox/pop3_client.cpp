@@ -247,6 +247,7 @@ int32_t Pop3LoadEmail(Pop3Session& session, LoadedMessage& message, int32_t numb
     if (retr.outcome == Pop3Outcome::NotAccepted) return -3;
     const bool complete = ReadReplyLines(
         session, [&](std::string_view line) { (void)message.AppendMessageLine(line); });
+    message.message_lines.ShrinkToFit();
     return complete ? 0 : -4;
 }
 

@@ -2,6 +2,7 @@
 // load.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ TEST(LineStore, LinesStayWhereTheyAreWhileTheStoreGrows) {
     LineStore store;
     store.Append("the first line");
     const std::string_view first = store.Line(1);
-    const std::string long_line(LineStore::kBlockSize * 2 + 3, 'L');
+    const std::string long_line(600 * 1000 + 3, 'L');
     size_t bytes = 14;
     for (int i = 0; i < 100000; ++i) {
         const std::string line = "line " + std::to_string(i);
@@ -72,11 +73,73 @@ TEST(LineStore, LinesStayWhereTheyAreWhileTheStoreGrows) {
     EXPECT_EQ(store.Line(100002), long_line);
     EXPECT_EQ(store.Count(), 100012);
     EXPECT_EQ(store.TextBytes(), bytes + long_line.size() + 50u);
-    // Memory grows with the text: the blocks hold at most one block's slack beyond each line
-    // that did not fit, and the index at most twice its lines.
-    EXPECT_LT(store.AllocatedBytes(), store.TextBytes() + 2 * LineStore::kBlockSize +
-                                          2 * 100012 * sizeof(std::string_view) +
-                                          (store.TextBytes() / LineStore::kBlockSize + 1) * 64);
+    // Memory grows with the text: once the load is done the store holds its text, a byte or two
+    // of length for each line and less than a page for each block.
+    store.ShrinkToFit();
+    EXPECT_LT(store.AllocatedBytes(), store.TextBytes() + 2 * 100012 + 256 * 1024);
+}
+
+// Lines of every length class (the lengths take 1, 2 or 3 bytes; some lines do not fit the room
+// left in their block), read back in order, at random and in interleaved runs.
+TEST(LineStore, EveryLineReadsBackHoweverItIsReached) {
+    std::vector<std::string> lines;
+    unsigned state = 7;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const size_t lengths[] = {0, 0, 1, 63, 64, 76, 8191, 8192, 70000};
+        const size_t length = lengths[(state >> 16) % (i % 97 == 0 ? 9 : 8)];
+        lines.emplace_back(length, static_cast<char>('a' + i % 26));
+        if (!lines.back().empty()) lines.back()[0] = static_cast<char>(i % 251);
+    }
+    LineStore store;
+    for (const std::string& line : lines) ASSERT_TRUE(store.Append(line));
+    EXPECT_EQ(Texts(store), lines);
+    EXPECT_EQ(std::vector<std::string>(store.begin(), store.end()), lines);
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const int32_t k = static_cast<int32_t>((state >> 8) % lines.size()) + 1;
+        ASSERT_EQ(store.Line(k), lines[static_cast<size_t>(k) - 1]) << k;
+    }
+    // Three readers walking the lines side by side, as the body and attachment scans do.
+    for (int32_t k = 1; k + 2 * 5000 <= store.Count(); ++k) {
+        ASSERT_EQ(store.Line(k), lines[static_cast<size_t>(k) - 1]);
+        ASSERT_EQ(store.Line(k + 5000), lines[static_cast<size_t>(k) + 4999]);
+        ASSERT_EQ(store.Line(k + 10000), lines[static_cast<size_t>(k) + 9999]);
+    }
+}
+
+TEST(LineStore, LinesWrittenInPlace) {
+    // A reader writes bytes into the room after the last line, in pieces that do not follow the
+    // lines, and makes lines of them; bytes written but not yet a line are carried over when the
+    // room has to move to a new block.
+    std::vector<std::string> expected;
+    std::string stream;
+    for (int i = 0; i < 3000; ++i) {
+        expected.emplace_back(static_cast<size_t>(i % 7 == 0 ? 0 : 100 + i % 50), 'x');
+        expected.back() += std::to_string(i);
+        stream += expected.back() + "\n";
+    }
+    LineStore store;
+    size_t pending = 0;
+    for (size_t at = 0; at < stream.size(); at += 37) {
+        const std::string_view piece = std::string_view(stream).substr(at, 37);
+        char* room = store.TailSpace(pending + piece.size(), pending);
+        std::memcpy(room + pending, piece.data(), piece.size());
+        pending += piece.size();
+        for (size_t lf; (lf = std::string_view(room, pending).find('\n')) != std::string::npos;) {
+            ASSERT_TRUE(store.CommitTail(lf));
+            // The bytes after the line's end stay where they were written: close the gap.
+            std::memmove(room + lf, room + lf + 1, pending - lf - 1);
+            room += lf;
+            pending -= lf + 1;
+        }
+    }
+    // A line can also be given as a view into the room, here one byte past its start.
+    char* room = store.TailSpace(4);
+    std::memcpy(room, ".abc", 4);
+    ASSERT_TRUE(store.Append(std::string_view(room + 1, 3)));
+    expected.emplace_back("abc");
+    EXPECT_EQ(Texts(store), expected);
 }
 
 struct ScanCase {

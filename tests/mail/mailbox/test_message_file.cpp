@@ -180,4 +180,16 @@ TEST_F(MessageFile, HeaderLinesKeepTheirCapacity) {
     EXPECT_EQ(message_.message_lines.Line(40002), "body");
 }
 
+TEST_F(MessageFile, AnImportedMessageCostsAboutItsSizeWhateverItsLines) {
+    for (const auto& shape : mailbox_test::kLineShapes) {
+        const std::string text = mailbox_test::MessageOfShape(shape, 4 * 1000 * 1000);
+        ASSERT_TRUE(test_support::WriteFile(file_, text));
+        LoadedMessage message;
+        ASSERT_EQ(kestrom::ImportMessage(file_, message), 0) << shape.name;
+        const double ratio = static_cast<double>(mailbox_test::LoadedBytes(message)) /
+                             static_cast<double>(text.size());
+        EXPECT_LT(ratio, 1.15) << shape.name;
+    }
+}
+
 }  // namespace

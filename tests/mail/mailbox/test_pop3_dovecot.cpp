@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/mail/mailbox/pop3_test_support.h"
 #include "tests/support/dovecot_server.h"
 
@@ -179,6 +180,24 @@ TEST_F(Pop3Dovecot, LargeMessageLoadsWhole) {
     ASSERT_EQ(Connect(session), 0);
     ASSERT_EQ(kestrom::Pop3LoadEmail(session, message, 3), 0);
     EXPECT_EQ(Texts(message.message_lines), CrLfLines(big));
+}
+
+TEST_F(Pop3Dovecot, ALoadedMessageCostsAboutItsSizeWhateverItsLines) {
+    // The message's size on the wire (line ends included), against what the loaded lists hold.
+    std::vector<std::string> messages;
+    for (const auto& shape : mailbox_test::kLineShapes) {
+        messages.push_back(mailbox_test::MessageOfShape(shape, 4 * 1000 * 1000));
+        ASSERT_TRUE(server_.AddMessage("alice", messages.back()));
+    }
+    Pop3Session session;
+    ASSERT_EQ(Connect(session), 0);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        LoadedMessage message;
+        ASSERT_EQ(kestrom::Pop3LoadEmail(session, message, static_cast<int32_t>(i) + 3), 0);
+        const double ratio = static_cast<double>(mailbox_test::LoadedBytes(message)) /
+                             static_cast<double>(messages[i].size());
+        EXPECT_LT(ratio, 1.15) << mailbox_test::kLineShapes[i].name;
+    }
 }
 
 }  // namespace
