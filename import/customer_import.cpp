@@ -142,7 +142,7 @@ std::optional<int32_t> NextCustomerNumber() {
 
 bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::path& target,
                     std::string* why) {
-    switch (platform::CopyFileLocked(source, target, why)) {
+    switch (platform::CopyFileLocked(source, target, why, platform::CopyText::AnsiFromUtf8)) {
     case platform::LockedCopy::Copied:
         return true;
     case platform::LockedCopy::TargetInUse:

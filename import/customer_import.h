@@ -5,8 +5,8 @@
 // ImportCustomers, after the user's confirmation:
 //   1. the next customer number: the highest CUS:CUSNUM + 1 (0 for an empty table; the first
 //      line then gets 1);
-//   2. the working copy: "import.txt" copied over "dostext.txt" and DOS opened on it (others
-//      denied writing);
+//   2. the working copy: "import.txt" copied over "dostext.txt" (a UTF-8 file as its text in the
+//      ANSI code page, see CopyImportFile) and DOS opened on it (others denied writing);
 //   3. the backup: a consistent copy of "CUSTOMER.TPS" as "cus_back.tps" (tables/backup.h), also
 //      while another program writes the table. It is made only here, once the run knows it will
 //      import: a run that stops before (a second import while one reads the working copy, a
@@ -86,7 +86,10 @@ std::optional<int32_t> NextCustomerNumber();
 
 // Copies `source` over `target` in place (the file keeps its identity, so a table already open
 // on it reads the new lines; platform/locked_copy.h). Refused when another import or trial holds
-// the target open.
+// the target open. The tables hold text in the ANSI code page: a file that is well-formed UTF-8
+// and not plain ASCII (what most editors write now) is copied as its ANSI text, so that the
+// fields are cut at whole characters and the browse shows what the file says; a character the
+// code page lacks becomes "?". Any other file is copied byte for byte.
 bool CopyImportFile(const std::filesystem::path& source, const std::filesystem::path& target,
                     std::string* why);
 

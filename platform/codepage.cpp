@@ -110,62 +110,64 @@ const SingleByteTable& Ansi() {
     return table;
 }
 
+// One UTF-8 sequence at s[i]: its code point and the position after it, or, when the bytes there
+// are no whole well-formed sequence, ok false and the position of the byte that broke it (the
+// end of the input when the sequence was cut short there).
+struct Utf8Step {
+    char32_t code = 0;
+    size_t next = 0;
+    bool ok = false;
+};
+
+Utf8Step DecodeOne(const unsigned char* s, size_t n, size_t i) {
+    const unsigned char c = s[i];
+    if (c < 0x80) return {c, i + 1, true};
+    int need;
+    char32_t cp;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 2;
+        cp = c & 0x0F;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 3;
+        cp = c & 0x07;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return {0, i + 1, false};
+    }
+    size_t j = i + 1;
+    for (int k = 0; k < need; ++k, ++j) {
+        const unsigned char lo_k = k == 0 ? lo : 0x80, hi_k = k == 0 ? hi : 0xBF;
+        if (j >= n || s[j] < lo_k || s[j] > hi_k) return {0, j, false};
+        cp = (cp << 6) | (s[j] & 0x3F);
+    }
+    return {cp, j, true};
+}
+
 // UTF-8 to UTF-16; each maximal ill-formed subsequence becomes one U+FFFD.
 std::u16string DecodeUtf8(const unsigned char* s, size_t n) {
     std::u16string out;
     out.reserve(n);
     size_t i = 0;
     while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        int need;
-        char32_t cp;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            cp = c & 0x0F;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            cp = c & 0x07;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
+        const Utf8Step step = DecodeOne(s, n, i);
+        i = step.next;  // after a broken sequence: at the byte that broke it
+        char32_t cp = step.code;
+        if (!step.ok) {
             out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < need; ++k, ++j) {
-            const unsigned char lo_k = k == 0 ? lo : 0x80, hi_k = k == 0 ? hi : 0xBF;
-            if (j >= n || s[j] < lo_k || s[j] > hi_k) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (s[j] & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(kReplacement);
-            i = j;  // resume at the byte that broke the sequence
-            continue;
-        }
-        if (cp >= 0x10000) {
+        } else if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-        i = j;
     }
     return out;
 }
@@ -260,6 +262,26 @@ std::string AnsiToUtf8String(std::string_view ansi) {
 }
 std::string Utf8ToAnsiString(std::string_view utf8) {
     return FromWide(CP_ACP, ToWide(CP_UTF8, utf8));
+}
+
+size_t Utf8WellFormedPrefix(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        // Plain ASCII, the bulk of most texts, eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, s + i, sizeof word);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        const Utf8Step step = DecodeOne(s, n, i);
+        if (!step.ok) break;
+        i = step.next;
+    }
+    return i;
 }
 
 void AppendUtf8(std::string& out, char32_t code) {

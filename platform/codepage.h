@@ -5,6 +5,7 @@
 // code page lacks becomes its default character "?"; a malformed UTF-8 sequence becomes U+FFFD.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ std::u16string ToWide(unsigned code_page, std::string_view text);
 std::string FromWide(unsigned code_page, std::u16string_view text);
 std::string AnsiToUtf8String(std::string_view ansi);
 std::string Utf8ToAnsiString(std::string_view utf8);
+
+// The length of the longest start of `text` made of whole, well-formed UTF-8 sequences (the whole
+// text when it is well-formed UTF-8; plain ASCII is).
+size_t Utf8WellFormedPrefix(std::string_view text);
 
 // Appends the UTF-8 form of one code point (one to four bytes). A code point that has no UTF-8
 // form, a surrogate (U+D800 to U+DFFF) or a value above U+10FFFF, is written as U+FFFD instead.

@@ -7,6 +7,11 @@
 // removes the target, so that no part of the source is taken for the whole. Only regular files
 // are copied: a source or target that is anything else (a FIFO, a device, a folder) fails at
 // once, without waiting and without reading it.
+//
+// CopyText::AnsiFromUtf8 copies a text file that is well-formed UTF-8 and not plain ASCII as its
+// text in the ANSI code page (codepage.h: a character the code page lacks becomes "?"), without
+// a leading byte-order mark; any other file (plain ASCII, text in a code page) is copied byte
+// for byte. The source is read twice then: once to tell which it is, once to copy it.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +25,9 @@ enum class LockedCopy {
     Failed,       // *why says why, naming the file concerned
 };
 
+enum class CopyText { Bytes, AnsiFromUtf8 };
+
 LockedCopy CopyFileLocked(const std::filesystem::path& source, const std::filesystem::path& target,
-                          std::string* why);
+                          std::string* why, CopyText text = CopyText::Bytes);
 
 }  // namespace platform

@@ -11,8 +11,9 @@
 //   import <yes|no> "Import" with the confirmation answered; the boxes that follow are noted and
 //                   answered with OK
 //   import_exit     "Import" answered Yes; once the run has read its first lines another
-//                   connection holds the customer table for a while, and "E&xit" is chosen;
-//                   whether the run's window is still there 6 s after, then its end awaited
+//                   connection reads the customer table for a while, and "E&xit" is chosen;
+//                   whether the run's window is still there 6 s after and its count, then its
+//                   end awaited
 //   exit_changed    Exit after another connection changed the settings record
 //   exit_empty      Exit with an empty settings table
 //   browse_orders   the customer browse: its list, tabs and buttons, each tab's page, a locator
@@ -227,9 +228,11 @@ void Import(int32_t frame, const std::string& answer) {
     automation::WaitForWindowClosed(tool);
 }
 
-// Up to the first lines read by an import; then another connection holds the customer table, so
-// that the run is sure to go on for longer than the program gives its threads to end. The Exit
-// follows (User), then ImportAfterExit.
+// Up to the first lines read by an import; then another connection reads the customer table in a
+// transaction of its own, so that the run's next commit waits for it and the run is sure to go on
+// for longer than the program gives its threads to end. A reader gets in at once beside the run's
+// transaction; a writer would wait for a moment between two of the run's transactions, which may
+// not come before the run's end. The Exit follows (User), then ImportAfterExit.
 struct HeldImport {
     int32_t run = 0;
     sqlite3* holder = nullptr;
@@ -251,9 +254,10 @@ HeldImport ImportUntilRunning(int32_t frame) {
     Say("count_before_exit", held.run ? automation::Read(held.run, "?COUNT") : "");
     sqlite3_open("CUSTOMER.TPS", &held.holder);
     sqlite3_busy_timeout(held.holder, 10000);
-    Say("table_held",
-        sqlite3_exec(held.holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK ? "1"
-                                                                                             : "0");
+    Say("table_held", sqlite3_exec(held.holder, "BEGIN; SELECT count(*) FROM sqlite_master",
+                                   nullptr, nullptr, nullptr) == SQLITE_OK
+                          ? "1"
+                          : "0");
     return held;
 }
 
@@ -263,6 +267,7 @@ void ImportAfterExit(const HeldImport& held) {
     bool open = false;
     for (const auto& w : automation::Windows()) open = open || w.id == held.run;
     Say("run_after_exit", open ? "1" : "0");
+    Say("count_after_exit", open ? automation::Read(held.run, "?COUNT") : "");
     sqlite3_exec(held.holder, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(held.holder);
     AnswerBoxes("box", 100);

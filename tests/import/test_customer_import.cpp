@@ -149,13 +149,19 @@ TEST_F(CustomerImport, ExampleLineIsReadBackFieldByField) {
 
 struct FileCase {
     const char* name;
-    const char* content;
+    std::string content;
     char delimited;
     std::vector<std::vector<std::string>> expected;  // company, city, e-mail of every customer
 };
 
 std::ostream& operator<<(std::ostream& out, const FileCase& c) {
     return out << c.name;
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 class ImportFiles : public CustomerImport, public ::testing::WithParamInterface<FileCase> {};
@@ -208,8 +214,55 @@ INSTANTIATE_TEST_SUITE_P(
                  "A,,,,,Town,,,,,,,a@x\nB,,,,,City,,,,,,,b@x",
                  'C',
                  {{"A", "Town", "a@x"}, {"B", "City", "b@x"}}},
-        FileCase{"empty_line_adds_blank_customer", "\n", 'C', {{"", "", ""}}}),
+        FileCase{"empty_line_adds_blank_customer", "\n", 'C', {{"", "", ""}}},
+        // A UTF-8 file reaches the table as text in the ANSI code page (Windows-1252 here);
+        // what the code page lacks becomes "?".
+        FileCase{"utf8_in_the_code_page",
+                 "Caf\xC3\xA9 L\xC3\xA4nder,,,,,K\xC3\xB6ln,,,,,,,\xE2\x82\xAC@x,\n"
+                 "\xC5\x81\xC3\xB3w \xC5\xBA \xE6\x9D\xB1,,,,,\xD0\x9C\xD0\xBE,,,,,,,a@x,\n",
+                 'C',
+                 {{"Caf\xE9 L\xE4nder", "K\xF6ln", "\x80@x"}, {"?\xF3w ? ?", "??", "a@x"}}},
+        FileCase{"utf8_mark_dropped",
+                 "\xEF\xBB\xBF" + std::string("Caf\xC3\xA9,,,,,Town,,,,,,,a@x,\n"),
+                 'C',
+                 {{"Caf\xE9", "Town", "a@x"}}},
+        // Converted before the line is cut at 1000 characters: 600 two-byte letters are 600
+        // characters, and the fields after them are read.
+        FileCase{"utf8_long_line_cut_after_conversion",
+                 Repeated("\xC3\xA9", 600) + ",,,,,Town,,,,,,,a@x,\n",
+                 'C',
+                 {{std::string(65, '\xE9'), "Town", "a@x"}}},
+        // A file that is not well-formed UTF-8 (Windows-1252 text, a stray byte) or plain ASCII
+        // is taken byte for byte.
+        FileCase{"code_page_text_as_it_is",
+                 "Caf\xE9,,,,,K\xF6ln,,,,,,,a@x,\n",
+                 'C',
+                 {{"Caf\xE9", "K\xF6ln", "a@x"}}},
+        FileCase{"utf8_with_a_stray_byte_as_it_is",
+                 "Caf\xC3\xA9,,,,,Town,,,,,,,a@x,\nB\xE9,,,,,City,,,,,,,b@x,\n",
+                 'C',
+                 {{"Caf\xC3\xA9", "Town", "a@x"}, {"B\xE9", "City", "b@x"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The file is converted piece by piece: a letter whose two bytes fall on both sides of a piece's
+// end (64 KiB into the file) is converted whole.
+TEST_F(CustomerImport, Utf8LetterAcrossTheCopysPiecesIsConvertedWhole) {
+    constexpr size_t kPiece = 65536;
+    const std::string company = std::string(30, 'x') + "\xC3\xA9";
+    std::string text;
+    while (text.size() + 200 < kPiece) text += std::string(97, 'F') + ",\n";
+    text += std::string(kPiece - 1 - 30 - text.size() - 2, 'P') + ",\n";
+    text += company + ",,,,,Town,,,,,,,a@x,\n" + "\xC3\xA9t\xC3\xA9,\n";
+    ASSERT_EQ(text.substr(kPiece - 1, 2), "\xC3\xA9");
+    WriteImport(text);
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    const auto all = Customers();
+    ASSERT_GE(all.size(), 2u);
+    const std::string converted = company.substr(0, company.size() - 2) + "\xE9";
+    EXPECT_EQ(all[all.size() - 2].record.COMPANY.Value(), converted);
+    EXPECT_EQ(all[all.size() - 2].record.CITY.Value(), "Town");
+    EXPECT_EQ(all.back().record.COMPANY.Value(), "\xE9t\xE9");
+}
 
 TEST_F(CustomerImport, ShortLineLeavesLaterFieldsEmpty) {
     WriteImport("Acme,John,Smith,1 Main\n");
@@ -782,6 +835,13 @@ TEST_F(TrialImport, FirstFieldEmptyLeavesCompanyBlank) {
     ASSERT_EQ(loadmere::TrialImport(',').stop, ImportStop::None);
     EXPECT_EQ(COMPANY.Value(), "");
     EXPECT_EQ(FNAME.Value(), "John");
+}
+
+TEST_F(TrialImport, Utf8FileShowsItsTextInTheCodePage) {
+    WriteImport("x,\nCaf\xC3\xA9 L\xC3\xA4nder,J\xC3\xBCrgen,\n");
+    ASSERT_EQ(loadmere::TrialImport(',').stop, ImportStop::None);
+    EXPECT_EQ(COMPANY.Value(), "Caf\xE9 L\xE4nder");
+    EXPECT_EQ(FNAME.Value(), "J\xFCrgen");
 }
 
 TEST_F(TrialImport, OneLineFileShowsThatLine) {

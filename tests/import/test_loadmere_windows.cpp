@@ -460,6 +460,10 @@ TEST_F(LoadmereWindows, ExitDuringAnImportEndsTheProgramOnlyWhenTheImportHasFini
     EXPECT_NE(f["count_before_exit"], "");
     EXPECT_EQ(f["table_held"], "1");
     EXPECT_EQ(f["run_after_exit"], "1");
+    // The run was midway then, past the time the program gives its threads to end.
+    std::string count = f["count_after_exit"];
+    std::erase(count, ',');
+    EXPECT_LT(count.empty() ? kLines : std::stoi(count), kLines) << f["count_after_exit"];
     EXPECT_EQ(f["box1.title"], "");
     EXPECT_EQ(f["run_closed"], "1");
     const std::vector<std::string> companies = Companies();

@@ -40,6 +40,27 @@ TEST(CodePageTest, UnmappedAndMalformedBecomeTheDefaultCharacter) {
     for (const auto& c : cases) EXPECT_EQ(Utf8ToAnsiString(c.utf8), c.ansi) << c.name;
 }
 
+TEST(CodePageTest, WellFormedUtf8PrefixEndsAtTheFirstBrokenOrCutSequence) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t prefix;
+    } cases[] = {
+        {"empty", "", 0},
+        {"ascii longer than a word", "Invoice 42 of the year", 22},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 9},
+        {"ascii word then a letter", "abcdefgh\xC3\xA9", 10},
+        {"cut at the end", "Caf\xC3", 3},
+        {"four-byte cut after three", "ab\xF0\x9F\x98", 2},
+        {"latin-1 letter", "Caf\xE9 noir", 3},
+        {"lone continuation after a word", "abcdefghij\x80", 10},
+        {"overlong slash", "a\xC0\xAF", 1},
+        {"encoded surrogate", "\xED\xA0\x80", 0},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8WellFormedPrefix(c.text), c.prefix) << c.name;
+}
+
 TEST(CodePageTest, TwoPassCallsLikeTheWin32Functions) {
     const char text[] = "Gr\xFC\xDF";
     const int needed = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text, 4, nullptr, 0);
