@@ -9,6 +9,9 @@
 //                    the first record with a key value at or after it, Previous() the last at
 //                    or before it
 //   Reset(key, pos)  key order from the record at position pos (Next() reads that record)
+//   ResetPast(key, pos, bytes)  key order from where the record with these bytes at position pos
+//                    stands, as if it had just been read, whether or not the file still holds it:
+//                    Next() reads the record after it, Previous() the one before
 // Next() and Previous() fail with RecordNotAvailErr past the end. Get() reads one record by key
 // value or position without changing the sequence. Put() and Delete() act on the current record:
 // the last one read or added. Records with equal key values come in file order.
@@ -65,6 +68,7 @@ public:
     virtual void Set(KeyRef key) = 0;
     virtual void SetAt(KeyRef key) = 0;
     virtual bool Reset(KeyRef key, Position position) = 0;
+    virtual bool ResetPast(KeyRef key, Position position, std::span<const uint8_t> record) = 0;
     virtual bool Next() = 0;
     virtual bool Previous() = 0;
     virtual bool Get(KeyRef key) = 0;

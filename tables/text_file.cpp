@@ -85,6 +85,9 @@ void TextFile::SetAt(KeyRef) {
 bool TextFile::Reset(KeyRef, Position) {
     return Fail(NotSupportedErr, "the text driver has no keys");
 }
+bool TextFile::ResetPast(KeyRef, Position, std::span<const uint8_t>) {
+    return Fail(NotSupportedErr, "the text driver has no keys");
+}
 bool TextFile::Get(KeyRef) {
     return Fail(NotSupportedErr, "the text driver has no keys");
 }

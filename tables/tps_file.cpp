@@ -450,6 +450,19 @@ bool TpsFile::Reset(KeyRef key, Position position) {
     return true;
 }
 
+bool TpsFile::ResetPast(KeyRef key, Position position, std::span<const uint8_t> record) {
+    Set(key);
+    if (seq_.order != Sequence::Order::Key) return false;
+    if (record.size() != def_.record_size) return Fail(FileSystemErr, "record of the wrong length");
+    // The place is the key value and the position alone, so it holds for a record that another
+    // program has deleted or changed meanwhile as for one still there.
+    seq_.at = Sequence::At::Record;
+    seq_.kv = RecordKeyValue(def_, def_.keys[key.index], record);
+    seq_.id = position;
+    seq_.inclusive = false;
+    return true;
+}
+
 bool TpsFile::Next() {
     return Read(true);
 }

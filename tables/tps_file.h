@@ -43,6 +43,7 @@ public:
     void Set(KeyRef key) override;
     void SetAt(KeyRef key) override;
     bool Reset(KeyRef key, Position position) override;
+    bool ResetPast(KeyRef key, Position position, std::span<const uint8_t> record) override;
     bool Next() override;
     bool Previous() override;
     bool Get(KeyRef key) override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "framework/window/model/list_format.h"
 #include "framework/window/model/picture.h"
@@ -85,15 +84,8 @@ std::vector<BROWSECLASS::Row> BROWSECLASS::Read(int32_t count, bool forward) {
     return rows;
 }
 
-bool BROWSECLASS::From(const Row& row) {
-    // The sequence starts at the row itself in either direction: read past it.
-    if (!file_->Reset(Active().key, row.position)) return false;
-    return file_->Next();
-}
-
-bool BROWSECLASS::Before(const Row& row) {
-    if (!file_->Reset(Active().key, row.position)) return false;
-    return file_->Previous();
+bool BROWSECLASS::Past(const Row& row) {
+    return file_->ResetPast(Active().key, row.position, row.record);
 }
 
 void BROWSECLASS::ReadBounds() {
@@ -112,7 +104,7 @@ void BROWSECLASS::FillForward(int32_t selected) {
         BOTTOM();
         return;
     }
-    if (static_cast<int32_t>(rows.size()) < size && Before(rows.front())) {
+    if (static_cast<int32_t>(rows.size()) < size && Past(rows.front())) {
         // The table ended first: the rows before make the page full.
         std::vector<Row> before = Read(size - static_cast<int32_t>(rows.size()), false);
         std::reverse(before.begin(), before.end());
@@ -148,7 +140,7 @@ void BROWSECLASS::PAGEDOWN() {
     if (rows_.empty()) return;
     const int32_t size = PageSize();
     std::vector<Row> more;
-    if (From(rows_.back())) more = Read(size, true);
+    if (Past(rows_.back())) more = Read(size, true);
     if (static_cast<int32_t>(more.size()) == size) {
         rows_ = std::move(more);
     } else {
@@ -165,7 +157,7 @@ void BROWSECLASS::PAGEUP() {
     if (rows_.empty()) return;
     const int32_t size = PageSize();
     std::vector<Row> more;
-    if (Before(rows_.front())) more = Read(size, false);
+    if (Past(rows_.front())) more = Read(size, false);
     std::reverse(more.begin(), more.end());
     if (static_cast<int32_t>(more.size()) == size) {
         rows_ = std::move(more);
@@ -182,7 +174,7 @@ void BROWSECLASS::DOWN() {
     if (rows_.empty()) return;
     if (selected_ + 1 < rows_.size()) {
         ++selected_;
-    } else if (From(rows_.back())) {
+    } else if (Past(rows_.back())) {
         std::vector<Row> next = Read(1, true);
         if (!next.empty()) {
             if (static_cast<int32_t>(rows_.size()) >= PageSize()) rows_.erase(rows_.begin());
@@ -197,7 +189,7 @@ void BROWSECLASS::UP() {
     if (rows_.empty()) return;
     if (selected_ > 0) {
         --selected_;
-    } else if (Before(rows_.front())) {
+    } else if (Past(rows_.front())) {
         std::vector<Row> before = Read(1, false);
         if (!before.empty()) {
             if (static_cast<int32_t>(rows_.size()) >= PageSize()) rows_.pop_back();
@@ -240,10 +232,8 @@ void BROWSECLASS::RESETFROMVIEW() {
         FillForward(selected);
         return;
     }
-    // The page's first record is gone: read on from its key value.
-    std::memcpy(file_->Record().data(), first.record.data(),
-                std::min(first.record.size(), file_->Record().size()));
-    file_->SetAt(Active().key);
+    // The page's first record is gone: read on from the record after its place.
+    if (!Past(first)) return TOP();
     FillForward(selected);
 }
 

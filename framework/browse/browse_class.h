@@ -101,10 +101,10 @@ private:
     int32_t PageSize();
     // Reads up to `count` rows on in the sequence set on the file.
     std::vector<Row> Read(int32_t count, bool forward);
-    // Sets the sequence at a row (the next read in either direction reads the one after it).
-    bool From(const Row& row);
-    // Sets the sequence at a row for reading backward, the row itself read past.
-    bool Before(const Row& row);
+    // Sets the sequence just past a row: the next read in either direction reads the record
+    // beside it in the key's order. The row's key value and position place it, so a row another
+    // program deleted (or changed) meanwhile leads on to the records after (or before) it.
+    bool Past(const Row& row);
     // Fills the page from rows read forward from the sequence set, completing it backward when
     // the table ends first.
     void FillForward(int32_t selected);

@@ -20,6 +20,8 @@
 //                   jump, the frame's navigation buttons on it, a second browse from the menu
 //   browse_empty    the browse of an empty table, its buttons; the Delete key on its list
 //   browse_paging   page down to the end of the table, and up to its start, by keys and toolbar
+//   browse_deleted_elsewhere  another connection deletes the customer on the page's last (first)
+//                   row, then Page Down, the frame's next-page button, Down (Page Up, Up) go on
 //   browse_view     row 2 viewed: the form's fields, then another statement type and notes, OK
 //   browse_change   a double-click on the first row; the box that follows answered with OK
 //   browse_delete <yes|no>  customer 7 located, "&Delete", the question answered
@@ -486,6 +488,59 @@ void BrowsePaging(int32_t frame) {
     CloseBrowse(browse);
 }
 
+// Deletes customer `number` through a connection of its own, as another program would.
+void DeleteElsewhere(const std::string& number) {
+    std::thread other([&] {
+        DCTINIT();
+        RELATE_CUSTOMER->OPEN();
+        CUS.CUSNUM = std::stoi(number);
+        const bool deleted = CUSTOMER.Get(CUS_Keycusnum) && CUSTOMER.Delete();
+        RELATE_CUSTOMER->CLOSE();
+        DCTKILL();
+        Say("deleted." + number, deleted ? "1" : "0");
+    });
+    other.join();
+}
+
+void BrowseDeletedElsewhere(int32_t frame) {
+    const int32_t browse = OpenBrowse(frame);
+    if (!browse) return;
+    Say("page_rows", std::to_string(PageOf(browse).size()));
+    auto key = [&](int32_t code) {
+        Act(browse, [&] { automation::SendKey(browse, "?BROWSE:1", code); });
+    };
+    // The last row of the first page goes, then Page Down.
+    DeleteElsewhere(PageOf(browse).back()[0]);
+    key(window::KEY_PAGE_DOWN);
+    Say("pagedown.rows", Numbers(PageOf(browse)));
+    // Again, with the frame's next-page button.
+    automation::Activate(browse);
+    Eventually([&] { return automation::State(frame, "?TOOLBAR:PAGEDOWN").enabled; },
+               std::chrono::seconds(3));
+    DeleteElsewhere(PageOf(browse).back()[0]);
+    Act(browse, [&] { automation::Press(frame, "?TOOLBAR:PAGEDOWN"); });
+    Say("button.rows", Numbers(PageOf(browse)));
+    // Down on the last row, which is gone.
+    Act(browse, [&] {
+        automation::ChooseListRow(browse, "?BROWSE:1", static_cast<int32_t>(PageOf(browse).size()));
+    });
+    DeleteElsewhere(SelectedNumber(browse));
+    key(window::KEY_DOWN);
+    Say("down.rows", Numbers(PageOf(browse)));
+    Say("down.selected", SelectedNumber(browse));
+    // From the last page backward: its first row goes, then Page Up; then Up on the first row.
+    key(window::KEY_END);
+    DeleteElsewhere(PageOf(browse).front()[0]);
+    key(window::KEY_PAGE_UP);
+    Say("pageup.rows", Numbers(PageOf(browse)));
+    Act(browse, [&] { automation::ChooseListRow(browse, "?BROWSE:1", 1); });
+    DeleteElsewhere(SelectedNumber(browse));
+    key(window::KEY_UP);
+    Say("up.rows", Numbers(PageOf(browse)));
+    Say("up.selected", SelectedNumber(browse));
+    CloseBrowse(browse);
+}
+
 constexpr const char* kFormEntries[] = {
     "?CUS:ADDEDBY",  "?CUS:ADDEDDATE", "?CUS:CREDIT", "?CUS:WARNING", "?CUS:RESEND",
     "?CUS:NETDATE",  "?CUS:COMPANY",   "?CUS:FNAME",  "?CUS:LNAME",   "?CUS:ADDRESS",
@@ -585,6 +640,7 @@ void User(const std::string& scenario, const std::string& argument) {
     if (scenario == "exit_empty") ExitEmpty(frame);
     if (scenario == "browse_orders") BrowseOrders(frame);
     if (scenario == "browse_paging") BrowsePaging(frame);
+    if (scenario == "browse_deleted_elsewhere") BrowseDeletedElsewhere(frame);
     if (scenario == "browse_empty") BrowseEmpty(frame);
     if (scenario == "browse_view") BrowseView(frame);
     if (scenario == "browse_change") BrowseChange(frame);

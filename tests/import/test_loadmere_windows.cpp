@@ -597,6 +597,51 @@ TEST_F(LoadmereWindows, BrowsePagesThroughTheTableToBothEndsAndNoFurther) {
     EXPECT_EQ(f["home_key.selected"], "1");
 }
 
+// Another program deletes the customer on a page's last (or first) row: paging goes on past its
+// place to the customers after (before) it, instead of stopping there as at the table's end.
+TEST_F(LoadmereWindows, BrowsePagesOnPastACustomerDeletedElsewhere) {
+    WriteSettings("Our Company");
+    constexpr int kCustomers = 150;
+    std::vector<Customer> customers;
+    std::vector<std::string> names;
+    for (int32_t n = 1; n <= kCustomers; ++n)
+        names.push_back("Company " + std::to_string(1000 + n));
+    for (int32_t n = 1; n <= kCustomers; ++n)
+        customers.push_back(
+            {n, names[static_cast<size_t>(n - 1)].c_str(), "F", "L", 10000 + n, "3025550100"});
+    WriteCustomers(customers);
+    Findings f = Run({"browse_deleted_elsewhere"});
+    const int page = std::stoi(f["page_rows"]);
+    ASSERT_GE(page, 3);
+    ASSERT_LT(5 * page + 2, kCustomers);
+    auto range = [](int from, int to) {
+        std::string s;
+        for (int n = from; n <= to; ++n) s += (s.empty() ? "" : " ") + std::to_string(n);
+        return s;
+    };
+    const int p = page;
+    // Page Down after customer p went: the next page starts with the customer after it.
+    EXPECT_EQ(f["deleted." + std::to_string(p)], "1");
+    EXPECT_EQ(f["pagedown.rows"], range(p + 1, 2 * p));
+    // The frame's next-page button after customer 2p went.
+    EXPECT_EQ(f["deleted." + std::to_string(2 * p)], "1");
+    EXPECT_EQ(f["button.rows"], range(2 * p + 1, 3 * p));
+    // Down on the last row, customer 3p, gone: the list moves on by one to 3p + 1. The row of
+    // the customer that went stays on screen until the page is read again.
+    EXPECT_EQ(f["deleted." + std::to_string(3 * p)], "1");
+    EXPECT_EQ(f["down.rows"], range(2 * p + 2, 3 * p + 1));
+    EXPECT_EQ(f["down.selected"], std::to_string(3 * p + 1));
+    // Page Up from the last page after its first customer went.
+    const int last_first = kCustomers - p + 1;
+    EXPECT_EQ(f["deleted." + std::to_string(last_first)], "1");
+    EXPECT_EQ(f["pageup.rows"], range(last_first - p, last_first - 1));
+    // Up on the first row, gone: the customer before it comes in above it.
+    const int up_first = last_first - p;
+    EXPECT_EQ(f["deleted." + std::to_string(up_first)], "1");
+    EXPECT_EQ(f["up.selected"], std::to_string(up_first - 1));
+    EXPECT_EQ(f["up.rows"].substr(0, f["up.rows"].find(' ')), std::to_string(up_first - 1));
+}
+
 TEST_F(LoadmereWindows, ViewShowsTheCustomerReadOnlyAndOkWritesNothing) {
     WriteSettings("Our Company");
     WriteSixCustomers();

@@ -272,6 +272,50 @@ TEST_F(TpsFileTest, ResetStartsAtARecordAndGetsKeepTheSequence) {
     EXPECT_EQ(tables::ErrorCode(), tables::RecordNotFoundErr);
 }
 
+// A record another connection deleted still marks a place in the key: from its key value and
+// position the sequence reads on to its neighbours, among equal key values too.
+TEST_F(TpsFileTest, ResetPastAPlaceWhoseRecordIsGoneReadsItsNeighbours) {
+    struct Case {
+        int skip;  // records of "A a b B c" read before the one that goes
+        const char* forward;
+        const char* backward;
+    };
+    const Case cases[] = {
+        {0, "a b B c ", ""},  // "Alice", the first of two equal names
+        {1, "b B c ", "A "},  // "alice", the second
+        {3, "c ", "b a A "},  // "Carl"
+        {4, "", "B b a A "},  // the last
+    };
+    AddAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skip);
+        file.Set(PEO_KeyName);
+        for (int i = 0; i <= c.skip; ++i) ASSERT_TRUE(file.Next());
+        const tables::Position gone = file.Pointer();
+        const std::vector<uint8_t> bytes(file.Record().begin(), file.Record().end());
+        std::thread([gone] {
+            PEOPLE_RECORD other{};
+            tables::Memo other_notes{100};
+            TpsFile other_file(PEOPLE_DEF, &other, {&other_notes});
+            ASSERT_TRUE(other_file.Open());
+            ASSERT_TRUE(other_file.Get(gone));
+            ASSERT_TRUE(other_file.Delete());
+            other_file.Close();
+        }).join();
+        EXPECT_FALSE(file.Reset(PEO_KeyName, gone));
+        ASSERT_TRUE(file.ResetPast(PEO_KeyName, gone, bytes));
+        EXPECT_EQ(ReadAll(true), c.forward);
+        ASSERT_TRUE(file.ResetPast(PEO_KeyName, gone, bytes));
+        EXPECT_EQ(ReadAll(false), c.backward);
+        // The table as it was, in the same order, for the next case.
+        std::vector<tables::Position> left;
+        file.Set();
+        while (file.Next()) left.push_back(file.Pointer());
+        for (tables::Position position : left) ASSERT_TRUE(file.Get(position) && file.Delete());
+        AddAll();
+    }
+}
+
 TEST_F(TpsFileTest, GetByKeyFindsTheFirstMatchIgnoringCase) {
     AddAll();
     rec.NAME = "ALICE";
