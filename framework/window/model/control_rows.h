@@ -5,8 +5,9 @@
 //     constexpr ControlDef kControls[] = {
 //         Prompt(NAME_PROMPT_CTL, "?NAME:PROMPT", {10, 20}, "Name:"),
 //         Entry(NAME_CTL, "?NAME", {50, 20, 80, 10}).Picture("@s30").Use([] { ... }),
-//         Button(IMPORT_BUTTON, "?BUTTON4", {347, 137, 49, 12}, "Import").Flags(FLAT).Icon("WAOK.ICO"),
-//         Tab(NOTES_TAB, "?TAB2", "Notes").In(SHEET_CTL),  // no place: a tab, a menu, an item
+//         Button(IMPORT_BUTTON, "?BUTTON4", {347, 137, 49, 12},
+//         "Import").Flags(FLAT).Icon("WAOK.ICO"), Tab(NOTES_TAB, "?TAB2", "Notes").In(SHEET_CTL),
+//         // no place: a tab, a menu, an item
 //     };
 //
 // A place is {x, y} (the size of its text) or {x, y, w, h}, in dialog units as in
