@@ -591,7 +591,9 @@ TEST_P(StoppedRun, LeavesTheBackupOfTheLastImportAsItWas) {
     if (c.import_file) WriteImport("four,\n");
     loadmere::CloseImportTables();
     const int other = c.working_copy_held ? ::open("dostext.txt", O_RDONLY) : -1;
-    if (c.working_copy_held) ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    if (c.working_copy_held) {
+        ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    }
     loadmere::OpenImportTables();
     const ImportResult result = Import('C');
     if (other >= 0) ::close(other);
