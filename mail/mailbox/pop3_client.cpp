@@ -1,5 +1,7 @@
 #include "mail/mailbox/pop3_client.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "mail/mailbox/loaded_message.h"
@@ -11,6 +13,31 @@ namespace kestrom {
 namespace {
 
 using platform::TcpSocket;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kWaitLimit = std::chrono::milliseconds(kPop3WaitMs);
+
+// Starts the time of a reply: a status line (window_minimum 0) has one window as a whole; the
+// lines of a multi-line reply have windows while each brings window_minimum bytes.
+void StartReply(Pop3Session& session, size_t window_minimum) {
+    const Clock::time_point now = Clock::now();
+    session.pace = {now + kWaitLimit, now + kWaitLimit, window_minimum, 0};
+}
+
+// How long the reader may wait for more of the reply now, in milliseconds: 0 when the reply has
+// had its time. A window that ends having brought its minimum is followed by the next one.
+int WaitAllowedMs(Pop3ReplyPace& pace) {
+    const Clock::time_point now = Clock::now();
+    if (now >= pace.window_end && pace.window_minimum > 0 &&
+        pace.window_bytes >= pace.window_minimum) {
+        pace.window_end = now + kWaitLimit;
+        pace.window_bytes = 0;
+    }
+    const Clock::time_point end = std::min(pace.window_end, pace.silence_end);
+    if (end <= now) return 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+    return static_cast<int>(std::min<int64_t>(left, kPop3WaitMs));
+}
 
 // Ends the session at the end of the call when its connection can no longer be trusted: found
 // unusable during the call (pop3_session.h), or left by an exception (an allocation failure) in
@@ -61,6 +88,7 @@ Pop3Reply Cut(std::string_view part, bool closed) {
 // sent more than the reply (a "." line inside a message): the session is then unusable.
 template <typename Store>
 bool ReadReplyLines(Pop3Session& session, Store&& store) {
+    StartReply(session, kPop3WindowMinimum);
     for (;;) {
         const Pop3Reply reply = ReadPop3Reply(session);
         if (reply.unreadable) return false;
@@ -85,13 +113,15 @@ Pop3Reply ReadPop3Reply(Pop3Session& session) {
         if (const auto line = buffer.TakeLine()) {
             return Delivered(*line);
         }
-        const TcpSocket::Wait wait = session.connection.WaitReadable(kPop3WaitMs);
-        if (wait == TcpSocket::Wait::TimedOut) {
+        const int wait_ms = WaitAllowedMs(session.pace);
+        if (wait_ms == 0) {
             // The rest of the line, and of its reply, may still come.
             session.unusable = true;
             const std::string_view part = buffer.TakePartial();
             return part.empty() ? Unreadable() : Cut(part, false);
         }
+        const TcpSocket::Wait wait = session.connection.WaitReadable(wait_ms);
+        if (wait == TcpSocket::Wait::TimedOut) continue;
         if (wait == TcpSocket::Wait::Failed) {
             session.unusable = true;
             return Unreadable();
@@ -107,6 +137,8 @@ Pop3Reply ReadPop3Reply(Pop3Session& session) {
             return Cut(buffer.TakePartial(), true);
         }
         buffer.Commit(static_cast<size_t>(received));
+        session.pace.window_bytes += static_cast<size_t>(received);
+        session.pace.silence_end = Clock::now() + kWaitLimit;
     }
 }
 
@@ -121,7 +153,8 @@ Pop3Exchange ExchangePop3Command(Pop3Session& session, std::string_view command)
     }
     std::string line(command);
     line += "\r\n";
-    if (session.connection.SendAll(line, kPop3WaitMs) != TcpSocket::Wait::Ready) {
+    StartReply(session, 0);
+    if (session.connection.SendAll(line, WaitAllowedMs(session.pace)) != TcpSocket::Wait::Ready) {
         session.unusable = true;
         return {};
     }
@@ -167,6 +200,7 @@ int32_t Pop3Connect(Pop3Session& session, const std::optional<Pop3Login>& login,
     session.connection = TcpSocket::Connect(address.host, *port, kPop3WaitMs);
     if (!session.connection.IsOpen()) return -3;
 
+    StartReply(session, 0);
     const Pop3Reply greeting = ReadPop3Reply(session);
     if (greeting.unreadable || greeting.cut || greeting.error ||
         ClassifyPop3Status(greeting.line) != Pop3Status::Accepted) {

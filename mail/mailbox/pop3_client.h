@@ -4,9 +4,13 @@
 // call them with their own.
 //
 // Contract:
-//   - Every wait on the connection is bounded by kPop3WaitMs (10 s): each wait for data, each
-//     wait for the connection to take more of a command, and the connection attempt itself (the
-//     host's look-up and the connect each give up after it).
+//   - Every call ends in bounded time. The connection attempt gives up after kPop3WaitMs (10 s;
+//     the host's look-up and the connect each). A command, with its status line, and the greeting
+//     each have kPop3WaitMs as a whole, however the server spreads its bytes. The lines of a
+//     multi-line reply (TOP, RETR) may take longer only while they keep coming: every window of
+//     kPop3WaitMs must bring at least kPop3WindowMinimum bytes (1 KiB a second) for the next to
+//     follow, so a large message on a slow line loads and a dripping one is given up. No wait for
+//     data outlasts kPop3WaitMs after the last bytes arrived.
 //   - ReadPop3Reply delivers the next line (without LF, every CR dropped, at most 65536 bytes,
 //     the rest of a longer line being the next line) with its conditions: unreadable (nothing of
 //     the line arrived within the wait, or a receive failed; the line is empty), error (the line
@@ -26,6 +30,7 @@
 //   - Nothing here takes LibraryLock, shows a message or sets the status text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,6 +43,7 @@ struct LoadedMessage;
 struct Pop3Session;
 
 inline constexpr int kPop3WaitMs = 10000;
+inline constexpr size_t kPop3WindowMinimum = 10 * 1024;
 
 struct Pop3Reply {
     std::string_view line;

@@ -12,17 +12,32 @@
 //     may still arrive and would be taken for the answer to the next command, so the client
 //     closes the session at the end of the call and sends nothing more on that connection; a
 //     new connect then works, as after a server that closed the connection.
+//   - `pace` bounds the time of the reply being read (set by the client for each reply): a
+//     status line (or the greeting) must arrive whole before `window_end`; the lines of a
+//     multi-line reply get a further window each time one brought at least `window_minimum`
+//     bytes. No wait outlasts `silence_end`, the last arrival plus the wait limit.
 #pragma once
+
+#include <chrono>
+#include <cstddef>
 
 #include "mail/mailbox/pop3_line_buffer.h"
 #include "platform/tcp_socket.h"
 
 namespace kestrom {
 
+struct Pop3ReplyPace {
+    std::chrono::steady_clock::time_point window_end{};
+    std::chrono::steady_clock::time_point silence_end{};
+    size_t window_minimum = 0;  // 0: no further window
+    size_t window_bytes = 0;    // received in the current window
+};
+
 struct Pop3Session {
     platform::TcpSocket connection;
     Pop3LineBuffer received{kMaxPop3Line};
     bool unusable = false;
+    Pop3ReplyPace pace;
 
     [[nodiscard]] bool IsOpen() const { return connection.IsOpen(); }
     void Close() {

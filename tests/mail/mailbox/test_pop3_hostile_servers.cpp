@@ -141,4 +141,42 @@ TEST(Pop3HostileServers, DisconnectAlwaysFreesTheSession) {
     EXPECT_LT(run.seconds, 20);
 }
 
+TEST(Pop3HostileServers, DrippedGreetingIsGivenUpAfterTheTimeLimit) {
+    // One byte every 8 s: each byte arrives within the 10 s wait, but the greeting as a whole
+    // does not come within it.
+    ScriptedPop3Server server([](Pop3Script& s) {
+        for (const char c : std::string("+OK ready\r\n")) {
+            if (!s.Send(std::string(1, c)) || !s.Pause(8000)) return;
+        }
+    });
+    const ProbeResults run = RunProbe({"KSPOP3CONNECT", server.Address(), "alice", "secret"});
+    EXPECT_EQ(run.results, std::vector<std::string>{"-4"});
+    EXPECT_LT(run.seconds, 15);
+}
+
+TEST(Pop3HostileServers, MessageThatKeepsComingLoadsOneThatDripsDoesNot) {
+    // Message 1 comes at 10 KiB/s for 13 s: longer than the time limit, but at a steady rate.
+    // Message 2 comes one line every 5 s and would never end.
+    std::string chunk;  // 16 KiB of lines
+    for (int i = 0; i < 4; ++i) chunk += std::string(4095, 'x') + "\n";
+    ScriptedPop3Server server([&chunk](Pop3Script& s) {
+        LogIn(s);
+        if (!s.Expect("RETR 1") || !s.Send("+OK\r\nSubject: steady\r\n\r\n")) return;
+        for (int i = 0; i < 8; ++i) {
+            if (!s.Send(chunk) || !s.Pause(1600)) return;
+        }
+        if (!s.Send(".\r\n") || !s.Expect("RETR 2") || !s.Send("+OK\r\nSubject: drip\r\n")) return;
+        for (int i = 0; i < 12; ++i) {
+            if (!s.Pause(5000) || !s.Send("line " + std::to_string(i) + "\r\n")) return;
+        }
+        s.Send(".\r\n");
+        ServeMailbox(s);
+    });
+    const ProbeResults run =
+        RunProbe({"KSPOP3CONNECT", server.Address(), "alice", "secret", "KSPOP3LOADEMAIL", "1",
+                  "KSPOP3LOADEMAIL", "2", "KSPOP3COUNT"});
+    EXPECT_EQ(run.results, (std::vector<std::string>{"0", "0", "-4", "-1"}));
+    EXPECT_LT(run.seconds, 13 + 15);
+}
+
 }  // namespace
