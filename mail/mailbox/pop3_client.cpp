@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 
 #include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/mailbox_state.h"
+#include "mail/mailbox/message_limits.h"
 #include "mail/mailbox/pop3_protocol.h"
 #include "mail/mailbox/pop3_session.h"
 
@@ -17,23 +19,35 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kWaitLimit = std::chrono::milliseconds(kPop3WaitMs);
 
-// Starts the time of a reply: a status line (window_minimum 0) has one window as a whole; the
-// lines of a multi-line reply have windows while each brings window_minimum bytes.
-void StartReply(Pop3Session& session, size_t window_minimum) {
+// Starts the bounds of a reply: a status line (window_minimum 0) has one window as a whole; the
+// lines of a multi-line reply have windows while each brings window_minimum bytes, and at most
+// byte_limit bytes.
+void StartReply(Pop3Session& session, size_t window_minimum, size_t byte_limit = SIZE_MAX) {
     const Clock::time_point now = Clock::now();
-    session.pace = {now + kWaitLimit, now + kWaitLimit, window_minimum, 0};
+    session.bounds = {now + kWaitLimit, now + kWaitLimit, window_minimum, 0, byte_limit, 0};
+}
+
+// The most the lines of message `number`'s reply (RETR, and TOP for its header) may bring: twice
+// the size the server gave for it in LIST (a server may count a line end as one byte and send
+// two) and one line more, or kMessageCeiling when it gave none; never more than kMessageCeiling.
+// What arrived with the status line (at most one receive) is not counted.
+size_t MessageByteLimit(const Pop3Session& session, int32_t number) {
+    const auto listed = session.listed_sizes.find(number);
+    if (listed == session.listed_sizes.end()) return kMessageCeiling;
+    const auto announced = static_cast<size_t>(listed->second);
+    return std::min(2 * announced + kMaxPop3Line, kMessageCeiling);
 }
 
 // How long the reader may wait for more of the reply now, in milliseconds: 0 when the reply has
 // had its time. A window that ends having brought its minimum is followed by the next one.
-int WaitAllowedMs(Pop3ReplyPace& pace) {
+int WaitAllowedMs(Pop3ReplyBounds& bounds) {
     const Clock::time_point now = Clock::now();
-    if (now >= pace.window_end && pace.window_minimum > 0 &&
-        pace.window_bytes >= pace.window_minimum) {
-        pace.window_end = now + kWaitLimit;
-        pace.window_bytes = 0;
+    if (now >= bounds.window_end && bounds.window_minimum > 0 &&
+        bounds.window_bytes >= bounds.window_minimum) {
+        bounds.window_end = now + kWaitLimit;
+        bounds.window_bytes = 0;
     }
-    const Clock::time_point end = std::min(pace.window_end, pace.silence_end);
+    const Clock::time_point end = std::min(bounds.window_end, bounds.silence_end);
     if (end <= now) return 0;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
     return static_cast<int>(std::min<int64_t>(left, kPop3WaitMs));
@@ -84,11 +98,12 @@ Pop3Reply Cut(std::string_view part, bool closed) {
 
 // Reads the lines of a multi-line reply up to its "." line, handing each (stuffed dot removed) to
 // `store`. True when the "." line came and ended the reply; false when a line could not be read
-// or its end never came (a part of a line that arrived is handed on too), and when the server had
-// sent more than the reply (a "." line inside a message): the session is then unusable.
+// or its end never came (a part of a line that arrived is handed on too), when the reply brought
+// more than byte_limit bytes, and when the server had sent more than the reply (a "." line inside
+// a message): the session is then unusable.
 template <typename Store>
-bool ReadReplyLines(Pop3Session& session, Store&& store) {
-    StartReply(session, kPop3WindowMinimum);
+bool ReadReplyLines(Pop3Session& session, size_t byte_limit, Store&& store) {
+    StartReply(session, kPop3WindowMinimum, byte_limit);
     for (;;) {
         const Pop3Reply reply = ReadPop3Reply(session);
         if (reply.unreadable) return false;
@@ -113,7 +128,7 @@ Pop3Reply ReadPop3Reply(Pop3Session& session) {
         if (const auto line = buffer.TakeLine()) {
             return Delivered(*line);
         }
-        const int wait_ms = WaitAllowedMs(session.pace);
+        const int wait_ms = WaitAllowedMs(session.bounds);
         if (wait_ms == 0) {
             // The rest of the line, and of its reply, may still come.
             session.unusable = true;
@@ -137,8 +152,15 @@ Pop3Reply ReadPop3Reply(Pop3Session& session) {
             return Cut(buffer.TakePartial(), true);
         }
         buffer.Commit(static_cast<size_t>(received));
-        session.pace.window_bytes += static_cast<size_t>(received);
-        session.pace.silence_end = Clock::now() + kWaitLimit;
+        Pop3ReplyBounds& bounds = session.bounds;
+        bounds.window_bytes += static_cast<size_t>(received);
+        bounds.silence_end = Clock::now() + kWaitLimit;
+        bounds.bytes += static_cast<size_t>(received);
+        if (bounds.bytes > bounds.byte_limit) {
+            // A reply that never ends: what remains of it is never read.
+            session.unusable = true;
+            return Unreadable();
+        }
     }
 }
 
@@ -154,7 +176,7 @@ Pop3Exchange ExchangePop3Command(Pop3Session& session, std::string_view command)
     std::string line(command);
     line += "\r\n";
     StartReply(session, 0);
-    if (session.connection.SendAll(line, WaitAllowedMs(session.pace)) != TcpSocket::Wait::Ready) {
+    if (session.connection.SendAll(line, WaitAllowedMs(session.bounds)) != TcpSocket::Wait::Ready) {
         session.unusable = true;
         return {};
     }
@@ -255,7 +277,9 @@ int32_t Pop3Size(Pop3Session& session, int32_t number) {
     const Pop3Exchange list = ExchangePop3Command(session, Pop3Command("LIST", number));
     if (list.outcome == Pop3Outcome::Failed) return -2;
     if (list.outcome == Pop3Outcome::NotAccepted) return -3;
-    return Pop3StatusNumber(list.status, 3);
+    const int32_t size = Pop3StatusNumber(list.status, 3);
+    if (size > 0) session.listed_sizes[number] = size;
+    return size;
 }
 
 int32_t Pop3LoadHeader(Pop3Session& session, LoadedMessage& message, int32_t number) {
@@ -267,8 +291,9 @@ int32_t Pop3LoadHeader(Pop3Session& session, LoadedMessage& message, int32_t num
     if (top.outcome == Pop3Outcome::NotAccepted) return -3;
     // Lines beyond the header lines' capacity are read (so the session stays in step with the
     // server) but not kept.
-    const bool complete = ReadReplyLines(
-        session, [&](std::string_view line) { (void)message.header_lines.Append(line); });
+    const bool complete =
+        ReadReplyLines(session, MessageByteLimit(session, number),
+                       [&](std::string_view line) { (void)message.header_lines.Append(line); });
     return complete ? message.header_lines.Count() : -3;
 }
 
@@ -279,8 +304,9 @@ int32_t Pop3LoadEmail(Pop3Session& session, LoadedMessage& message, int32_t numb
     const Pop3Exchange retr = ExchangePop3Command(session, Pop3Command("RETR", number));
     if (retr.outcome == Pop3Outcome::Failed) return -2;
     if (retr.outcome == Pop3Outcome::NotAccepted) return -3;
-    const bool complete = ReadReplyLines(
-        session, [&](std::string_view line) { (void)message.AppendMessageLine(line); });
+    const bool complete =
+        ReadReplyLines(session, MessageByteLimit(session, number),
+                       [&](std::string_view line) { (void)message.AppendMessageLine(line); });
     message.message_lines.ShrinkToFit();
     return complete ? 0 : -4;
 }

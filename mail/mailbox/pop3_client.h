@@ -11,6 +11,10 @@
 //     kPop3WaitMs must bring at least kPop3WindowMinimum bytes (1 KiB a second) for the next to
 //     follow, so a large message on a slow line loads and a dripping one is given up. No wait for
 //     data outlasts kPop3WaitMs after the last bytes arrived.
+//   - A message's reply (RETR, and TOP for its header) may bring at most twice the size the server
+//     gave for that message in a LIST on this connection (KSPOP3SIZE), plus one line, and never
+//     more than kMessageCeiling (message_limits.h) whether it gave one or not. A reply beyond
+//     that is given up: the load fails (-4, -3 for TOP) and the session is closed.
 //   - ReadPop3Reply delivers the next line (without LF, every CR dropped, at most 65536 bytes,
 //     the rest of a longer line being the next line) with its conditions: unreadable (nothing of
 //     the line arrived within the wait, or a receive failed; the line is empty), error (the line

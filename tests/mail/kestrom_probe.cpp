@@ -11,6 +11,8 @@
 //   waitfor <path> <ms>    waits until the file exists; prints 1, or 0 at the time-out
 //   filesize <bytes>       no file the process writes may grow beyond the bytes given (a full
 //                          disk); prints the limit
+//   memory <MiB>           the process's address space may grow by at most the mebibytes given
+//                          beyond its present size (an exhausted memory); prints the MiB
 //   abandon                ends the process at once, without unloading the library
 //   chained <name> <text>  the text function <name> on its own result: f(f(text))
 #include <sys/resource.h>
@@ -216,6 +218,21 @@ void AddOwnCommands(std::map<std::string, Command>& commands) {
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = static_cast<rlim_t>(bytes);
         Line(name).Add(::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? bytes : -1);
+    };
+    commands["memory"] = [](const char* name, Args& args) {
+        // An exhausted memory, as the process sees it: an allocation that would take its address
+        // space beyond its present size and the mebibytes given fails.
+        const int32_t mebibytes = args.Number();
+        long pages = -1;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = -1;
+            std::fclose(statm);
+        }
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                         (static_cast<rlim_t>(mebibytes) << 20);
+        Line(name).Add(pages > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0 ? mebibytes : -1);
     };
     commands["abandon"] = [](const char*, Args&) {
         std::fflush(stdout);

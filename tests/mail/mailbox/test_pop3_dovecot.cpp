@@ -180,6 +180,12 @@ TEST_F(Pop3Dovecot, LargeMessageLoadsWhole) {
     ASSERT_EQ(Connect(session), 0);
     ASSERT_EQ(kestrom::Pop3LoadEmail(session, message, 3), 0);
     EXPECT_EQ(Texts(message.message_lines), CrLfLines(big));
+    // Its size asked first, the load is bounded by it; the stuffed dots the server adds beyond
+    // that size are within the bound.
+    ASSERT_EQ(kestrom::Pop3Size(session, 3), static_cast<int32_t>(big.size()));
+    ASSERT_EQ(kestrom::Pop3LoadHeader(session, message, 3), 2);
+    ASSERT_EQ(kestrom::Pop3LoadEmail(session, message, 3), 0);
+    EXPECT_EQ(Texts(message.message_lines), CrLfLines(big));
 }
 
 TEST_F(Pop3Dovecot, ALoadedMessageCostsAboutItsSizeWhateverItsLines) {

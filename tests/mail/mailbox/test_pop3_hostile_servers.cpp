@@ -179,4 +179,86 @@ TEST(Pop3HostileServers, MessageThatKeepsComingLoadsOneThatDripsDoesNot) {
     EXPECT_LT(run.seconds, 13 + 15);
 }
 
+// Sends message lines without end (up to `bytes`, then the "." line); false when the client left.
+bool SendEndlessMessage(Pop3Script& s, size_t bytes) {
+    std::string lines;
+    while (lines.size() < (size_t{1} << 20)) lines += std::string(62, 'y') + "\r\n";
+    if (!s.Send("+OK\r\nSubject: endless\r\n\r\n")) return false;
+    for (size_t sent = 0; sent < bytes; sent += lines.size()) {
+        if (!s.Send(lines)) return false;
+    }
+    return s.Send(".\r\n");
+}
+
+constexpr size_t kBeyondTheCeiling = size_t{300} << 20;
+
+TEST(Pop3HostileServers, ReplyThatNeverEndsIsGivenUpAtItsBound) {
+    // Message 1's size was asked for (5000 bytes): its load stops soon after that. Message 2's was
+    // not: its load stops at the ceiling. Each time the rest of the reply is left unread and the
+    // session is closed.
+    ScriptedPop3Server server([](Pop3Script& s) {
+        LogIn(s);
+        std::string line;
+        while (s.NextLine(&line)) {
+            if (line == "LIST 1") {
+                s.Send("+OK 1 5000\r\n");
+            } else if (line.rfind("RETR", 0) == 0 || line.rfind("TOP", 0) == 0) {
+                if (!SendEndlessMessage(s, kBeyondTheCeiling)) return;
+            } else {
+                s.Send("+OK 2 10000\r\n");
+            }
+        }
+    });
+    const std::string address = server.Address();
+    const ProbeResults run = RunProbe({"KSPOP3CONNECT",
+                                       address,
+                                       "alice",
+                                       "secret",
+                                       "KSPOP3SIZE",
+                                       "1",
+                                       "KSPOP3LOADEMAIL",
+                                       "1",
+                                       "KSPOP3COUNT",
+                                       "KSPOP3CONNECT",
+                                       address,
+                                       "alice",
+                                       "secret",
+                                       "KSPOP3SIZE",
+                                       "1",
+                                       "KSPOP3LOADHEADER",
+                                       "1",
+                                       "KSPOP3COUNT",
+                                       "KSPOP3CONNECT",
+                                       address,
+                                       "alice",
+                                       "secret",
+                                       "KSPOP3LOADEMAIL",
+                                       "2",
+                                       "KSPOP3COUNT"});
+    EXPECT_EQ(run.results, (std::vector<std::string>{"0", "5000", "-4", "-1", "0", "5000", "-3",
+                                                     "-1", "0", "-4", "-1"}));
+    const std::vector<std::string> sent = {"USER alice", "PASS secret", "LIST 1", "RETR 1",
+                                           "USER alice", "PASS secret", "LIST 1", "TOP 1 0",
+                                           "USER alice", "PASS secret", "RETR 2"};
+    EXPECT_EQ(server.Received(), sent);
+}
+
+TEST(Pop3HostileServers, AllocationFailureInTheMiddleOfAMessageClosesTheSession) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+    // 200 MiB of message in a process that may take 64 MiB more: the load fails part-way and the
+    // session is closed there, as for a server that closed the connection; no QUIT is sent into
+    // the rest of the reply.
+    ScriptedPop3Server server([](Pop3Script& s) {
+        LogIn(s);
+        if (s.Expect("RETR 1")) SendEndlessMessage(s, size_t{200} << 20);
+        ServeMailbox(s);
+    });
+    const ProbeResults run = RunProbe({"memory", "64", "KSPOP3CONNECT", server.Address(), "alice",
+                                       "secret", "KSPOP3LOADEMAIL", "1", "KSPOP3DISCONNECT"});
+    EXPECT_EQ(run.results, (std::vector<std::string>{"64", "0", "-4", "-1"}));
+    EXPECT_EQ(server.Received(), (std::vector<std::string>{"USER alice", "PASS secret", "RETR 1"}));
+}
+
 }  // namespace
