@@ -193,11 +193,15 @@ KS_EXPORT int32_t KSCLOSEWHENCOMPLETE(int32_t hide);
 // ---------------------------------------------------------------------------------------------
 // Mailbox family (mail/mailbox/): one POP3 session per process and one loaded message.
 // POP3 here is plain TCP (no TLS). Call these from one thread at a time. They report by their
-// result only: no status text, no message box. Every wait for the server is bounded by 10 s, the
-// connection attempt included. A server that has closed the connection ends the session, and so
-// does a reply that was not read to its end (a wait ran out, the server sent more than its reply):
-// the rest of it would be taken for the answer to the next command, so the call that found it
-// fails, later calls answer -1 (no session) and a new connect can follow.
+// result only: no status text, no message box. Every call ends in bounded time: the connection
+// attempt, the greeting and each command's status line within 10 s as a whole; the lines of a
+// header or message while they keep coming at 1 KiB a second or more, never pausing 10 s. A
+// message may bring at most twice its size from KSPOP3SIZE on the same connection (and 256 MiB
+// in any case). A server that has closed the connection ends the session, and so does a reply
+// that was not read to its end (a time-out, a reply beyond its bound, the server sent more than
+// its reply, an allocation failed): the rest of it would be taken for the answer to the next
+// command, so the call that found it fails, later calls answer -1 (no session) and a new connect
+// can follow.
 // ---------------------------------------------------------------------------------------------
 
 // Opens the session and logs in. Empty arguments take the stored POP3Server, POP3User and
@@ -221,11 +225,13 @@ KS_EXPORT int32_t KSPOP3COUNT(void);
 KS_EXPORT int32_t KSPOP3SIZE(int32_t number);
 // Loads the header block of message `number` (TOP n 0) as the header lines: the number of lines,
 // its closing empty line included (at most 32767 are kept). -1: no session; -2: TOP failed;
-// -3: not accepted, or the reply broke off (the lines received so far stay loaded).
+// -3: not accepted, or the reply broke off or passed its bound (the lines received so far stay
+// loaded).
 KS_EXPORT int32_t KSPOP3LOADHEADER(int32_t number);
 // Loads the whole of message `number` (RETR n) as the message lines, with its MIME boundaries and
 // part starts; the header lines stay as they are. 0: loaded; -1: no session; -2: RETR failed;
-// -3: not accepted; -4: the reply broke off (the lines received so far stay loaded).
+// -3: not accepted; -4: the reply broke off or passed its bound (the lines received so far stay
+// loaded).
 KS_EXPORT int32_t KSPOP3LOADEMAIL(int32_t number);
 // A field of the loaded header lines: the rest of the first line that begins with the field name
 // and its colon (any letter case), the blank after the colon included, with an encoded word at
