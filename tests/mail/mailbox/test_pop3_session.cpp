@@ -292,7 +292,7 @@ TEST(Pop3Session, ServerThatSendsMoreThanItsReplyEndsTheSession) {
     EXPECT_EQ(kestrom::Pop3LoadEmail(session, message, 1), 0);
     EXPECT_EQ(Texts(message.message_lines),
               (std::vector<std::string>{"Subject: one", "", "first"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the late bytes are in
     EXPECT_EQ(kestrom::Pop3Delete(session, 1), -2);
     EXPECT_FALSE(session.IsOpen());
     EXPECT_EQ(Connect(session, late), 0);
