@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -299,6 +300,47 @@ std::string Read(int32_t window, const std::string& label) {
 bool Type(int32_t window, const std::string& label, const std::string& text) {
     return OnControl(window, label, [&](WindowWidget& widget, WindowWidget::Control& control) {
         return widget.Enter(control.def->feq, text);
+    });
+}
+
+namespace {
+
+void SendKeyEvents(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                   const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(&target, &release);
+}
+
+}  // namespace
+
+bool TypeKeys(int32_t window, const std::string& label, const std::string& text) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        QPointer<QWidget> target = control.widget;
+        if (!target || !target->isEnabled() || !target->isVisible()) return false;
+        target->setFocus();
+        for (const QChar c : FromAnsi(text)) {
+            if (!target) return false;
+            if (c == '\n') {
+                SendKeyEvents(*target, Qt::Key_Return, Qt::NoModifier, "\r");
+            } else {
+                const int key = c.toUpper().unicode();
+                SendKeyEvents(*target, static_cast<Qt::Key>(key), Qt::NoModifier, QString(c));
+            }
+        }
+        return true;
+    });
+}
+
+bool Paste(int32_t window, const std::string& label, const std::string& text) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        QWidget* target = control.widget;
+        if (!target || !target->isEnabled() || !target->isVisible()) return false;
+        QGuiApplication::clipboard()->setText(FromAnsi(text));
+        target->setFocus();
+        SendKeyEvents(*target, Qt::Key_V, Qt::ControlModifier, QString());
+        return true;
     });
 }
 

@@ -81,6 +81,12 @@ std::string Read(int32_t window, const std::string& label);
 // stored value given; the drop-list choice that stores (or shows) it chosen; the sheet's tab of
 // that number chosen. False when the control does not take it (read-only, disabled, hidden).
 bool Type(int32_t window, const std::string& label, const std::string& text);
+// Types `text` into a control key by key, as the keyboard does (a key press and release that
+// carry each character; a line break is the Enter key), and leaves the focus in it: the control
+// takes or refuses each key as it would the user's. False when the control cannot take the focus.
+bool TypeKeys(int32_t window, const std::string& label, const std::string& text);
+// Puts `text` on the clipboard and pastes it into the control with Ctrl+V, focus left in it.
+bool Paste(int32_t window, const std::string& label, const std::string& text);
 // Clicks a button, radio or check box, or chooses a menu item.
 bool Press(int32_t window, const std::string& label);
 bool ChooseTab(int32_t window, const std::string& tab_label);
