@@ -367,8 +367,9 @@ int32_t OpenBrowse(int32_t frame, const char* how = "?BUTTON15") {
             return browse != 0;
         },
         std::chrono::seconds(10));
-    // Its first page is read once it has opened.
+    // Its first page is read once it has opened; the thumb and the buttons follow the rows.
     Eventually([&] { return !PageOf(browse).empty(); }, std::chrono::seconds(1));
+    if (browse) automation::WaitForIdle(browse);
     return browse;
 }
 
