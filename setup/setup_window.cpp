@@ -38,7 +38,8 @@ using namespace window::rows;
 // The two port boxes take five digits: a port is a number from 0 to 65535, and a box of three
 // digits could neither show nor keep a proxy on 8080 or a server on 2525 (Save would store the
 // box's 999 in its place). 0 shows as an empty box. Their range keeps out the five-digit numbers
-// above 65535, which no server listens on.
+// above 65535, which no server listens on. The body's variable holds 1023 characters, and its
+// picture keeps the box from taking more than the test mail can carry.
 // clang-format off
 constexpr ControlDef kControls[] = {
     Group(GRPSEND_CTL, "?GRPSEND", {4, 4, 244, 120}, "Send Test Email"),
@@ -49,7 +50,7 @@ constexpr ControlDef kControls[] = {
     Prompt(PMTSUBJECT_CTL, "?PMTSUBJECT", {30, 46}, "Subject"),
     Entry(XSUBJECT_CTL, "?XSUBJECT", {58, 44, 178, 10}).Picture("s127"),
     Prompt(PMTBODY_CTL, "?PMTBODY", {38, 60}, "Body:"),
-    Text(XBODY_CTL, "?XBODY", {58, 58, 178, 40}),
+    Text(XBODY_CTL, "?XBODY", {58, 58, 178, 40}).Picture("s1023"),
     Button(BTNSENDTEST_CTL, "?BTNSENDTEST", {58, 102, 178, 18}, "    CLICK HERE to send a test email").Icon("envelope3-32.ico").Tip("Send a test email as defined above"),
     Group(GRPSECURITY_CTL, "?GRPSECURITY", {256, 4, 244, 72}, "Email Security Settings"),
     Prompt(PMTTYPE_CTL, "?PMTTYPE", {267, 16}, "Security Type:"),
@@ -139,7 +140,7 @@ struct TestMail {
     char XBCC[128] = "";
     char XATTACHMENTS[128] = "";
 };
-constexpr size_t kBodySize = 1024;
+constexpr size_t kBodySize = 1024;  // as the body box's picture, "s1023", with room for the zero
 
 class ThisWindow : public framework::PROCEDURE<framework::WINDOWMANAGER> {
 public:

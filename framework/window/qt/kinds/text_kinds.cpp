@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -161,6 +162,23 @@ bool EnterEntry(WindowWidget&, WindowControl& control, const std::string& text) 
 void BuildText(WindowWidget& window, WindowControl& control, QWidget* host) {
     auto* text = new QPlainTextEdit(host);
     text->installEventFilter(new AcceptOnLeave(window, control.def->feq, text));
+    // As an entry, a text box with a picture takes no more characters than the picture holds:
+    // what is typed or pasted beyond that is not taken.
+    if (const int max = MaxInputLength(PictureOf(*control.def)); max > 0) {
+        QTextDocument* document = text->document();
+        QObject::connect(document, &QTextDocument::contentsChange, text,
+                         [document, max](int position, int, int added) {
+                             // The count holds the paragraph end that follows the last line.
+                             const int excess = document->characterCount() - 1 - max;
+                             if (excess <= 0 || added <= 0) return;
+                             const int end =
+                                 std::min(position + added, document->characterCount() - 1);
+                             QTextCursor cut(document);
+                             cut.setPosition(std::max(position, end - excess));
+                             cut.setPosition(end, QTextCursor::KeepAnchor);
+                             cut.removeSelectedText();
+                         });
+    }
     control.widget = text;
 }
 void PutText(WindowWidget&, WindowControl& control, const std::string& text) {
