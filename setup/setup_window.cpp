@@ -37,7 +37,9 @@ using namespace window::rows;
 
 // The two port boxes take five digits: a port is a number from 0 to 65535, and a box of three
 // digits could neither show nor keep a proxy on 8080 or a server on 2525 (Save would store the
-// box's 999 in its place). 0 shows as an empty box.
+// box's 999 in its place). 0 shows as an empty box. Their range keeps out the five-digit numbers
+// above 65535, which no server listens on. The body's variable holds 1023 characters, and its
+// picture keeps the box from taking more than the test mail can carry.
 // clang-format off
 constexpr ControlDef kControls[] = {
     Group(GRPSEND_CTL, "?GRPSEND", {4, 4, 244, 120}, "Send Test Email"),
@@ -48,7 +50,7 @@ constexpr ControlDef kControls[] = {
     Prompt(PMTSUBJECT_CTL, "?PMTSUBJECT", {30, 46}, "Subject"),
     Entry(XSUBJECT_CTL, "?XSUBJECT", {58, 44, 178, 10}).Picture("s127"),
     Prompt(PMTBODY_CTL, "?PMTBODY", {38, 60}, "Body:"),
-    Text(XBODY_CTL, "?XBODY", {58, 58, 178, 40}),
+    Text(XBODY_CTL, "?XBODY", {58, 58, 178, 40}).Picture("s1023"),
     Button(BTNSENDTEST_CTL, "?BTNSENDTEST", {58, 102, 178, 18}, "    CLICK HERE to send a test email").Icon("envelope3-32.ico").Tip("Send a test email as defined above"),
     Group(GRPSECURITY_CTL, "?GRPSECURITY", {256, 4, 244, 72}, "Email Security Settings"),
     Prompt(PMTTYPE_CTL, "?PMTTYPE", {267, 16}, "Security Type:"),
@@ -65,7 +67,7 @@ constexpr ControlDef kControls[] = {
     Prompt(PMTSERVER_CTL, "?PMTSERVER", {268, 93}, "Email Server:"),
     Entry(GSERVER_CTL, "?GSERVER", {314, 92, 178, 10}).Picture("s127").Use([] { return UseCString(GSERVER); }),
     Prompt(PMTPORT_CTL, "?PMTPORT", {276, 108}, "Email Port:"),
-    Spin(GPORT_CTL, "?GPORT", {314, 106, 46, 10}).Picture("N5b").Use([] { return UseLong(GPORT); }),
+    Spin(GPORT_CTL, "?GPORT", {314, 106, 46, 10}).Picture("N5b").Use([] { return UseLong(GPORT); }).Range(0, 65535),
     Button(LOOKUPFILE_CTL, "?LOOKUPFILE", {482, 137, 12, 12}, "..."),
     Button(LOOKUPFILE_2, "?LOOKUPFILE:2", {482, 151, 12, 12}, "..."),
     Group(GRPDEFAULT_CTL, "?GRPDEFAULT", {5, 130, 496, 44}, "Other Default Settings"),
@@ -76,7 +78,7 @@ constexpr ControlDef kControls[] = {
     Prompt(PMTPROXYSERVER_CTL, "?PMTPROXYSERVER", {271, 144}, "Proxy Server:"),
     Entry(GPROXYSERVER_CTL, "?GPROXYSERVER", {315, 142, 178, 10}).Picture("s127").Use([] { return UseCString(GPROXYSERVER); }),
     Prompt(PMTPROXYPORT_CTL, "?PMTPROXYPORT", {277, 158}, "Proxy Port:"),
-    Spin(GPROXYPORT_CTL, "?GPROXYPORT", {315, 156, 46, 10}).Picture("n5b").Use([] { return UseLong(GPROXYPORT); }),
+    Spin(GPROXYPORT_CTL, "?GPROXYPORT", {315, 156, 46, 10}).Picture("n5b").Use([] { return UseLong(GPROXYPORT); }).Range(0, 65535),
     Prompt(PROMPT20_CTL, "?PROMPT20", {6, 182, 329, 22}, "NOTE: In most cases, the only information needed is Account Name and Password.  Try filling " "these fields out and sending a test email.  If unsuccessful, additional information may be " "required"),
     Button(BTNSAVE_CTL, "?BTNSAVE", {371, 178, 60, 24}, "&Save").Tip("Save email settings and exit").StandardIcon(ICON_SAVE),
     Button(BTNCANCEL_CTL, "?BTNCANCEL", {438, 178, 60, 24}, "&Cancel").Tip("Cancel changes and exit").StandardIcon(ICON_CANCEL),
@@ -138,7 +140,7 @@ struct TestMail {
     char XBCC[128] = "";
     char XATTACHMENTS[128] = "";
 };
-constexpr size_t kBodySize = 1024;
+constexpr size_t kBodySize = 1024;  // as the body box's picture, "s1023", with room for the zero
 
 class ThisWindow : public framework::PROCEDURE<framework::WINDOWMANAGER> {
 public:

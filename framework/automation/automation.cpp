@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +14,10 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "framework/window/model/events.h"
@@ -23,6 +27,13 @@
 #include "framework/window/qt/message_box_qt.h"
 #include "framework/window/qt/window_widget.h"
 #include "framework/window/thread/thread_context.h"
+
+// Qt's entry for a mouse event from the window system, as its test library uses it.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+QT_END_NAMESPACE
 
 namespace window::automation {
 
@@ -292,6 +303,47 @@ bool Type(int32_t window, const std::string& label, const std::string& text) {
     });
 }
 
+namespace {
+
+void SendKeyEvents(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                   const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(&target, &release);
+}
+
+}  // namespace
+
+bool TypeKeys(int32_t window, const std::string& label, const std::string& text) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        QPointer<QWidget> target = control.widget;
+        if (!target || !target->isEnabled() || !target->isVisible()) return false;
+        target->setFocus();
+        for (const QChar c : FromAnsi(text)) {
+            if (!target) return false;
+            if (c == '\n') {
+                SendKeyEvents(*target, Qt::Key_Return, Qt::NoModifier, "\r");
+            } else {
+                const int key = c.toUpper().unicode();
+                SendKeyEvents(*target, static_cast<Qt::Key>(key), Qt::NoModifier, QString(c));
+            }
+        }
+        return true;
+    });
+}
+
+bool Paste(int32_t window, const std::string& label, const std::string& text) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        QWidget* target = control.widget;
+        if (!target || !target->isEnabled() || !target->isVisible()) return false;
+        QGuiApplication::clipboard()->setText(FromAnsi(text));
+        target->setFocus();
+        SendKeyEvents(*target, Qt::Key_V, Qt::ControlModifier, QString());
+        return true;
+    });
+}
+
 bool Press(int32_t window, const std::string& label) {
     return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
         if (control.action) {
@@ -375,13 +427,56 @@ bool DragListThumb(int32_t window, const std::string& label, int32_t percent) {
     });
 }
 
-bool DoubleClickListRow(int32_t window, const std::string& label, int32_t row) {
+namespace {
+
+// The cell's middle in the coordinates of the list's top-level window.
+std::optional<QPoint> CellPoint(QTreeWidget& list, int32_t row, int32_t column) {
+    if (row < 1 || row > list.topLevelItemCount() || column < 1 || column > list.columnCount())
+        return std::nullopt;
+    const QRect rect = list.visualItemRect(list.topLevelItem(row - 1));
+    const int c = column - 1;
+    const QPoint in_viewport(
+        list.header()->sectionViewportPosition(c) + list.header()->sectionSize(c) / 2,
+        rect.center().y());
+    if (!list.viewport()->rect().contains(in_viewport)) return std::nullopt;
+    return list.viewport()->mapTo(list.window(), in_viewport);
+}
+
+}  // namespace
+
+bool ClickListCell(int32_t window, const std::string& label, int32_t row, int32_t column) {
     return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
         auto* list = qobject_cast<QTreeWidget*>(control.widget);
-        if (!list || !list->isEnabled() || row < 1 || row > list->topLevelItemCount()) return false;
-        QTreeWidgetItem* item = list->topLevelItem(row - 1);
-        list->setCurrentItem(item);
-        emit list->itemDoubleClicked(item, 0);
+        if (!list || !list->isEnabled()) return false;
+        const auto point = CellPoint(*list, row, column);
+        QWindow* handle = list->window()->windowHandle();
+        if (!point || !handle) return false;
+        static const auto started = Clock::now();
+        const auto now = [] {
+            return static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started)
+                    .count());
+        };
+        const QPointF local(*point);
+        const QPointF global = handle->mapToGlobal(local);
+        qt_handleMouseEvent(handle, local, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, now());
+        qt_handleMouseEvent(handle, local, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, Qt::NoModifier, now());
+        return true;
+    });
+}
+
+bool ListCellOnScreen(int32_t window, const std::string& label, int32_t row, int32_t column, int& x,
+                      int& y) {
+    return OnControl(window, label, [&](WindowWidget&, WindowWidget::Control& control) {
+        auto* list = qobject_cast<QTreeWidget*>(control.widget);
+        if (!list) return false;
+        const auto point = CellPoint(*list, row, column);
+        if (!point) return false;
+        const QPoint global = list->window()->mapToGlobal(*point);
+        x = global.x();
+        y = global.y();
         return true;
     });
 }

@@ -81,6 +81,12 @@ std::string Read(int32_t window, const std::string& label);
 // stored value given; the drop-list choice that stores (or shows) it chosen; the sheet's tab of
 // that number chosen. False when the control does not take it (read-only, disabled, hidden).
 bool Type(int32_t window, const std::string& label, const std::string& text);
+// Types `text` into a control key by key, as the keyboard does (a key press and release that
+// carry each character; a line break is the Enter key), and leaves the focus in it: the control
+// takes or refuses each key as it would the user's. False when the control cannot take the focus.
+bool TypeKeys(int32_t window, const std::string& label, const std::string& text);
+// Puts `text` on the clipboard and pastes it into the control with Ctrl+V, focus left in it.
+bool Paste(int32_t window, const std::string& label, const std::string& text);
 // Clicks a button, radio or check box, or chooses a menu item.
 bool Press(int32_t window, const std::string& label);
 bool ChooseTab(int32_t window, const std::string& tab_label);
@@ -93,8 +99,15 @@ int32_t ListSelected(int32_t window, const std::string& label);
 int32_t ListThumb(int32_t window, const std::string& label);
 // Drags a list's scroll thumb to `percent` and lets it go.
 bool DragListThumb(int32_t window, const std::string& label, int32_t percent);
-// Double-clicks the list's row (from 1).
-bool DoubleClickListRow(int32_t window, const std::string& label, int32_t row);
+// A click of the left mouse button on a list's cell (row and column from 1), handed to the
+// window as the window system hands over a user's click (press and release through Qt's
+// window-system interface, stamped with the time): two clicks at one place in quick succession
+// make a double-click there, as the user's do.
+bool ClickListCell(int32_t window, const std::string& label, int32_t row, int32_t column);
+// The middle of a list's cell in the screen's pixels, for a tool that moves the real pointer
+// there; false when the list has no such cell.
+bool ListCellOnScreen(int32_t window, const std::string& label, int32_t row, int32_t column, int& x,
+                      int& y);
 // Sends a key to a control: a key code of window/events.h (KEY_ENTER, KEY_ESC, KEY_DELETE ...).
 bool SendKey(int32_t window, const std::string& label, int32_t key);
 // Highlights a menu item (the pointer on it in its open menu) or puts the pointer on a control:

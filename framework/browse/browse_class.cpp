@@ -245,13 +245,7 @@ void BROWSECLASS::Show() {
     cells.reserve(rows_.size());
     for (const Row& row : rows_) cells.push_back(row.cells);
     w->SetListRows(list_, cells, rows_.empty() ? 0 : static_cast<int32_t>(selected_) + 1);
-    // The thumb by the highlighted row's key value; none while the table fits on the page.
-    int32_t thumb = -1;
-    if (!rows_.empty() && static_cast<int32_t>(rows_.size()) >= PageSize()) {
-        thumb = static_cast<int32_t>(
-            std::lround(100 * Active().step->FRACTION(rows_[selected_].key, first_, last_)));
-    }
-    w->SetListThumb(list_, thumb);
+    ShowThumb();
     const bool empty = rows_.empty();
     for (int32_t control : {VIEWCONTROL, CHANGECONTROL, DELETECONTROL}) {
         if (control) w->SetDisable(control, empty);
@@ -260,6 +254,18 @@ void BROWSECLASS::Show() {
         w->SetDisable(SELECTCONTROL, empty || !SELECTING);
         w->SetHide(SELECTCONTROL, !SELECTING);
     }
+}
+
+void BROWSECLASS::ShowThumb() {
+    window::Window* w = manager_->WINDOW();
+    if (!w) return;
+    // The thumb by the highlighted row's key value; none while the table fits on the page.
+    int32_t thumb = -1;
+    if (!rows_.empty() && static_cast<int32_t>(rows_.size()) >= PageSize()) {
+        thumb = static_cast<int32_t>(
+            std::lround(100 * Active().step->FRACTION(rows_[selected_].key, first_, last_)));
+    }
+    w->SetListThumb(list_, thumb);
 }
 
 uint8_t BROWSECLASS::ASK(uint8_t request) {
@@ -301,8 +307,11 @@ uint8_t BROWSECLASS::TAKEEVENT(WINDOWMANAGER&) {
         if (field == list_) {
             const int32_t row = manager_->WINDOW()->ListSelection(list_);
             if (row >= 1 && row <= static_cast<int32_t>(rows_.size())) {
+                // The list shows the row the user chose already; filling it again would put new
+                // rows under the pointer between the two clicks of a double-click, and the
+                // second click would not make one.
                 selected_ = static_cast<size_t>(row - 1);
-                Show();
+                ShowThumb();
             }
             return Level::Notify;
         }

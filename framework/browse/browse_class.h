@@ -109,7 +109,10 @@ private:
     // the table ends first.
     void FillForward(int32_t selected);
     void ReadBounds();
+    // Shows the page with its highlighted row, the thumb and the buttons' state.
     void Show();
+    // Places the thumb by the highlighted row.
+    void ShowThumb();
     window::Value KeyOfBuffer() const;
 
     int32_t list_ = 0;

@@ -23,7 +23,8 @@
 //   browse_deleted_elsewhere  another connection deletes the customer on the page's last (first)
 //                   row, then Page Down, the frame's next-page button, Down (Page Up, Up) go on
 //   browse_view     row 2 viewed: the form's fields, then another statement type and notes, OK
-//   browse_change   a double-click on the first row; the box that follows answered with OK
+//   browse_change   a double-click (two real clicks) on the third row; the box that follows
+//                   answered with OK
 //   browse_delete <yes|no>  customer 7 located, "&Delete", the question answered
 // The program is ended through the frame's "E&xit" at the end of every scenario.
 #include <sqlite3.h>
@@ -41,6 +42,7 @@
 #include "import/procedures.h"
 #include "platform/message_box.h"
 #include "startup/program_startup.h"
+#include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 
 namespace {
@@ -365,8 +367,9 @@ int32_t OpenBrowse(int32_t frame, const char* how = "?BUTTON15") {
             return browse != 0;
         },
         std::chrono::seconds(10));
-    // Its first page is read once it has opened.
+    // Its first page is read once it has opened; the thumb and the buttons follow the rows.
     Eventually([&] { return !PageOf(browse).empty(); }, std::chrono::seconds(1));
+    if (browse) automation::WaitForIdle(browse);
     return browse;
 }
 
@@ -581,10 +584,30 @@ void BrowseView(int32_t frame) {
     CloseBrowse(browse);
 }
 
+// A click of the left button on the list's cell, as the user's: on an X server through the X
+// server itself (xdotool moves the real pointer and clicks), offscreen through Qt's
+// window-system interface.
+bool ClickCell(int32_t browse, int32_t row, int32_t column) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb")
+        return automation::ClickListCell(browse, "?BROWSE:1", row, column);
+    int x = 0, y = 0;
+    if (!automation::ListCellOnScreen(browse, "?BROWSE:1", row, column, x, y)) return false;
+    const auto run = test_support::RunChild(
+        {"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"},
+        {.timeout_ms = 5000});
+    if (!run.Succeeded()) Say("xdotool", run.Report());
+    return run.Succeeded();
+}
+
 void BrowseChange(int32_t frame) {
     const int32_t browse = OpenBrowse(frame);
     if (!browse) return;
-    automation::DoubleClickListRow(browse, "?BROWSE:1", 1);
+    // Two clicks on the company of the third row, which is not the highlighted one: the first
+    // click highlights it, and the program has taken that in before the second click comes.
+    Say("first_click", ClickCell(browse, 3, 2) ? "1" : "0");
+    automation::WaitForIdle(browse);
+    Say("second_click", ClickCell(browse, 3, 2) ? "1" : "0");
     const auto box = automation::WaitForMessageBox(10000);
     if (box) {
         Say("box.title", box->title);
@@ -598,6 +621,7 @@ void BrowseChange(int32_t frame) {
         })
                          ? "1"
                          : "0");
+    Say("selected", SelectedNumber(browse));
     CloseBrowse(browse);
 }
 

@@ -694,9 +694,12 @@ TEST_F(LoadmereWindows, DoubleClickOnACustomerIsRefusedWithMessage41) {
     WriteSixCustomers();
     const std::string before = CustomerBytes();
     Findings f = Run({"browse_change"});
+    EXPECT_EQ(f["first_click"], "1");
+    EXPECT_EQ(f["second_click"], "1");
     EXPECT_EQ(f["box.title"], "Invalid Request");
     EXPECT_EQ(f["box.text"], "This form cannot be used to update a record");
     EXPECT_EQ(f["form_gone"], "1");
+    EXPECT_EQ(f["selected"], "3");
     EXPECT_EQ(CustomerBytes(), before);
 }
 

@@ -3,6 +3,10 @@
 // test wrote them on standard input, one step a line, fields separated by tabs:
 //
 //   type <label> <text>    types into an entry, text box or spin box and leaves it
+//   keys <label> <text>    types the text key by key into the control and stays in it ("\n" in
+//                          the text: the Enter key)
+//   paste <label> <text>   puts the text on the clipboard and pastes it in with Ctrl+V ("\n": a
+//                          line break)
 //   press <label>          clicks a button, radio or check box
 //   wait                   the program has handled everything done so far
 //   read <label>           the control's value (once the program has handled what was done)
@@ -134,6 +138,14 @@ bool Step(int32_t window, const std::vector<std::string>& step, int32_t& last_bo
     auto arg = [&](size_t i) { return i < step.size() ? step[i] : std::string(); };
     if (verb == "type") {
         const bool ok = automation::Type(window, arg(1), arg(2));
+        Print({verb, arg(1), std::to_string(ok)});
+        return ok;
+    }
+    if (verb == "keys" || verb == "paste") {
+        std::string text = arg(2);
+        for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
+        const bool ok = verb == "keys" ? automation::TypeKeys(window, arg(1), text)
+                                       : automation::Paste(window, arg(1), text);
         Print({verb, arg(1), std::to_string(ok)});
         return ok;
     }

@@ -39,6 +39,50 @@ TEST_F(DispatraMail, ATestMailWithoutFromArrivesFromTheDefaultSender) {
     EXPECT_EQ(Stored("MailErrorDisplay"), " 1");
 }
 
+// The body box takes no more than the mail carries (1023 characters), whether typed key by key
+// or pasted: what goes out is what the box shows.
+TEST_F(DispatraMail, TheBodyBoxTakesNoMoreThanTheMailCarries) {
+    // 15 lines of 63 characters, one more line of 63 that ends at the 1023rd character, then
+    // more than the mail can carry.
+    std::string carried;
+    for (int line = 0; line < 15; ++line) carried += std::string(63, 'a' + line) + "\n";
+    carried += std::string(63, 'z');
+    ASSERT_EQ(carried.size(), 1023u);
+    const std::string typed = carried + std::string(93, '#');
+    auto escaped = [](std::string text) {
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.replace(at, 1, "\\n");
+        return text;
+    };
+    auto crlf = [](std::string text) {
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.replace(at, 1, "\r\n");
+        return text;
+    };
+    size_t sent = 0;
+    for (const char* how : {"keys", "paste"}) {
+        SCOPED_TRACE(how);
+        StoreMailSettings();
+        const auto run = RunWithUser({{"type", "?XTO", "mira@talbotjoinery.example"},
+                                      {how, "?XBODY", escaped(typed)},
+                                      {"read", "?XBODY"},
+                                      {"press", "?BTNSENDTEST"},
+                                      {"box"},
+                                      {"answer", "OK"},
+                                      {"idle", "10000"},
+                                      kCancel[0],
+                                      kCancel[1]});
+        ASSERT_TRUE(run.Clean()) << run.Transcript();
+        EXPECT_EQ(run.Find("read"), (Line{"read", "?XBODY", escaped(carried)}));
+        EXPECT_EQ(run.Find("box")[2], "Email Sent Successfully");
+        const auto mails = Server().WaitForMessages(++sent);
+        ASSERT_EQ(mails.size(), sent);
+        const std::string& data = mails.back().data;
+        EXPECT_NE(data.find(crlf(carried)), std::string::npos) << data;
+        EXPECT_EQ(data.find('#'), std::string::npos) << data;
+    }
+}
+
 // A To that is no address: the library's own box, and nothing is queued or sent.
 TEST_F(DispatraMail, AToThatIsNoAddressIsRefusedByTheLibrary) {
     StoreMailSettings();

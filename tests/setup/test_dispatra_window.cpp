@@ -222,6 +222,33 @@ TEST_F(DispatraWindow, APortTypedIntoItsBoxIsSaved) {
     EXPECT_EQ(Stored("ProxyPort"), " 8080");
 }
 
+// A port above 65535 is refused where it is typed: the key that would make one is not taken, a
+// text that holds one is not taken, and Save hands the library only ports in the range.
+TEST_F(DispatraWindow, APortAbove65535IsRefusedWhereItIsTyped) {
+    StoreMailSettings();
+    StoreSetting("RemotePort", " 0");
+    StoreSetting("ProxyPort", " 0");
+    const auto run = RunWithUser({{"keys", "?GPORT", "70000"},
+                                  {"shown", "?GPORT"},
+                                  {"keys", "?GPROXYPORT", "65536"},
+                                  {"shown", "?GPORT"},
+                                  {"type", "?GPROXYPORT", "99999"},
+                                  {"paste", "?GPORT", "65536"},
+                                  {"shown", "?GPROXYPORT"},
+                                  {"shown", "?GPORT"},
+                                  {"press", "?BTNSAVE"},
+                                  {"closed", "10000"}});
+    ASSERT_TRUE(run.Clean()) << run.Transcript();
+    // The fifth digit of 70000 is refused while it is typed; left, the box groups what it took.
+    EXPECT_EQ(run.Find("shown", 0), (Line{"shown", "?GPORT", "7000"}));
+    EXPECT_EQ(run.Find("shown", 1), (Line{"shown", "?GPORT", "7,000"}));
+    // 99999 typed in one piece, and 65536 pasted, leave the boxes as they were.
+    EXPECT_EQ(run.Find("shown", 2), (Line{"shown", "?GPROXYPORT", "6,553"}));
+    EXPECT_EQ(run.Find("shown", 3), (Line{"shown", "?GPORT", "7,000"}));
+    EXPECT_EQ(Stored("RemotePort"), " 7000");
+    EXPECT_EQ(Stored("ProxyPort"), " 6553");
+}
+
 TEST_F(DispatraWindow, ThePasswordIsMaskedAndTakesAtMost63Characters) {
     StoreMailSettings();
     const std::string typed(70, 'p');

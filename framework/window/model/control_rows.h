@@ -78,6 +78,13 @@ struct Row : ControlDef {
         row.standard_icon = icon_number;
         return row;
     }
+    // A spin box's range.
+    constexpr Row Range(int32_t low, int32_t high) const {
+        Row row = *this;
+        row.range_low = low;
+        row.range_high = high;
+        return row;
+    }
 };
 
 // Builds the rows of one kind: with a place, or without one (at 0, 0 in the size of its text).

@@ -100,6 +100,8 @@ struct ControlDef {
     int32_t standard = 0;  // STD_ action
     int32_t standard_icon = 0;
     const char* message = "";  // the hint shown while the control is highlighted
+    // A spin box's range: it takes no number outside it. Both 0: the numbers its picture shows.
+    int32_t range_low = 0, range_high = 0;
 };
 
 struct WindowDef {

@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/window/qt/ansi_text.h"
@@ -38,13 +40,20 @@ private:
     QPlainTextEdit* text_;
 };
 
-// A spin box whose text follows the control's picture ("N3b": 0 shows blank).
+// A spin box whose text follows the control's picture ("N3b": 0 shows blank) and that takes the
+// numbers of its range: those its picture shows, or the range its definition gives.
 class PictureSpinBox : public QSpinBox {
 public:
-    PictureSpinBox(const Picture& picture, QWidget* parent) : QSpinBox(parent), picture_(picture) {
-        const int digits = picture.kind == PictureKind::Number ? std::min(picture.width, 9) : 9;
-        const int top = static_cast<int>(std::pow(10, digits)) - 1;
-        setRange(picture.minus ? -top : 0, top);
+    PictureSpinBox(const ControlDef& def, QWidget* parent)
+        : QSpinBox(parent), picture_(PictureOf(def)) {
+        if (def.range_low != 0 || def.range_high != 0) {
+            setRange(def.range_low, def.range_high);
+        } else {
+            const int digits =
+                picture_.kind == PictureKind::Number ? std::min(picture_.width, 9) : 9;
+            const int top = static_cast<int>(std::pow(10, digits)) - 1;
+            setRange(picture_.minus ? -top : 0, top);
+        }
     }
 
 protected:
@@ -57,8 +66,22 @@ protected:
     }
     QValidator::State validate(QString& text, int&) const override {
         if (text.trimmed().isEmpty()) return QValidator::Acceptable;
-        return ParseInput(picture_, ToAnsi(text)) ? QValidator::Acceptable
-                                                  : QValidator::Intermediate;
+        // The whole number's digits as typed: once they are beyond the top (or below the bottom)
+        // of the range, no further key brings the number back, and the key (or the pasted text)
+        // that made them is refused.
+        double digits = 0;
+        bool negative = false;
+        for (const QChar c : text) {
+            if (c == '.') break;
+            if (c == '-') negative = true;
+            if (c.isDigit()) digits = digits * 10 + c.digitValue();
+        }
+        if (negative ? -digits < minimum() : digits > maximum()) return QValidator::Invalid;
+        const auto value = ParseInput(picture_, ToAnsi(text));
+        if (!value) return QValidator::Intermediate;
+        const double number = value->AsNumber();
+        return number >= minimum() && number <= maximum() ? QValidator::Acceptable
+                                                          : QValidator::Intermediate;
     }
 
 private:
@@ -139,6 +162,23 @@ bool EnterEntry(WindowWidget&, WindowControl& control, const std::string& text) 
 void BuildText(WindowWidget& window, WindowControl& control, QWidget* host) {
     auto* text = new QPlainTextEdit(host);
     text->installEventFilter(new AcceptOnLeave(window, control.def->feq, text));
+    // As an entry, a text box with a picture takes no more characters than the picture holds:
+    // what is typed or pasted beyond that is not taken.
+    if (const int max = MaxInputLength(PictureOf(*control.def)); max > 0) {
+        QTextDocument* document = text->document();
+        QObject::connect(document, &QTextDocument::contentsChange, text,
+                         [document, max](int position, int, int added) {
+                             // The count holds the paragraph end that follows the last line.
+                             const int excess = document->characterCount() - 1 - max;
+                             if (excess <= 0 || added <= 0) return;
+                             const int end =
+                                 std::min(position + added, document->characterCount() - 1);
+                             QTextCursor cut(document);
+                             cut.setPosition(std::max(position, end - excess));
+                             cut.setPosition(end, QTextCursor::KeepAnchor);
+                             cut.removeSelectedText();
+                         });
+    }
     control.widget = text;
 }
 void PutText(WindowWidget&, WindowControl& control, const std::string& text) {
@@ -166,7 +206,7 @@ bool EnterText(WindowWidget&, WindowControl& control, const std::string& text) {
 // ---- Spin -------------------------------------------------------------------------------------
 
 void BuildSpin(WindowWidget& window, WindowControl& control, QWidget* host) {
-    auto* spin = new PictureSpinBox(PictureOf(*control.def), host);
+    auto* spin = new PictureSpinBox(*control.def, host);
     const int32_t feq = control.def->feq;
     QObject::connect(spin, &QSpinBox::editingFinished, &window, [&window, feq, spin] {
         WindowControl* self = window.FindControl(feq);
