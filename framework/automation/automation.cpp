@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -256,6 +257,35 @@ ControlState State(int32_t window, const std::string& label) {
     return state;
 }
 
+namespace {
+
+AccessibleState StateOf(QAccessibleInterface* face) {
+    AccessibleState state;
+    if (!face || !face->isValid()) return state;
+    state.exists = true;
+    state.role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(face->role());
+    state.name = ToAnsi(face->text(QAccessible::Name));
+    state.description = ToAnsi(face->text(QAccessible::Description));
+    state.value = ToAnsi(face->text(QAccessible::Value));
+    const QAccessible::State flags = face->state();
+    state.focusable = flags.focusable;
+    state.read_only = flags.readOnly;
+    state.disabled = flags.disabled;
+    state.invisible = flags.invisible;
+    state.focused = flags.focused;
+    for (const auto& [label, relation] : face->relations(QAccessible::Label))
+        state.labelled_by.push_back(ToAnsi(label->text(QAccessible::Name)));
+    return state;
+}
+
+void Walk(QAccessibleInterface* face, int depth, std::vector<AccessibleObject>& out) {
+    if (!face || !face->isValid()) return;
+    out.push_back({depth, StateOf(face)});
+    for (int i = 0; i < face->childCount(); ++i) Walk(face->child(i), depth + 1, out);
+}
+
+}  // namespace
+
 AccessibleState Accessible(int32_t window, const std::string& label) {
     AccessibleState state;
     GuiCall([&] {
@@ -267,19 +297,18 @@ AccessibleState Accessible(int32_t window, const std::string& label) {
             if (!control || !control->widget) return;
             target = control->widget;
         }
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(target);
-        if (!face || !face->isValid()) return;
-        state.exists = true;
-        state.name = ToAnsi(face->text(QAccessible::Name));
-        state.description = ToAnsi(face->text(QAccessible::Description));
-        state.value = ToAnsi(face->text(QAccessible::Value));
-        const QAccessible::State flags = face->state();
-        state.focusable = flags.focusable;
-        state.read_only = flags.readOnly;
-        state.disabled = flags.disabled;
-        state.invisible = flags.invisible;
+        state = StateOf(QAccessible::queryAccessibleInterface(target));
     });
     return state;
+}
+
+std::vector<AccessibleObject> AccessibleTree(int32_t window) {
+    std::vector<AccessibleObject> tree;
+    GuiCall([&] {
+        if (WindowWidget* widget = WindowWidget::Find(window))
+            Walk(QAccessible::queryAccessibleInterface(widget), 0, tree);
+    });
+    return tree;
 }
 
 std::string ApplicationName() {

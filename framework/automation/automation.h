@@ -40,6 +40,7 @@ struct ControlState {
 // from the accessibility interface the desktop's bus exports.
 struct AccessibleState {
     bool exists = false;
+    std::string role;         // Qt's name of its role: "Dialog", "Window", "PushButton", "ComboBox"
     std::string name;         // what it is announced as: a caption, a button's text, its prompt
     std::string description;  // its tip
     std::string value;        // an entry's text, a spin's number
@@ -47,8 +48,18 @@ struct AccessibleState {
     bool read_only = false;
     bool disabled = false;
     bool invisible = false;
+    bool focused = false;
+    std::vector<std::string> labelled_by;  // the names of the objects that label it
 };
 AccessibleState Accessible(int32_t window, const std::string& label);
+// Every object of the window as its accessible interfaces tell it, depth first, the window
+// itself first (depth 0): what the accessibility bus hands a screen reader, including the parts
+// of controls that are no control of the window's own (a sheet's tabs).
+struct AccessibleObject {
+    int depth = 0;
+    AccessibleState state;
+};
+std::vector<AccessibleObject> AccessibleTree(int32_t window);
 
 // The application's name on the desktop (window class, task bar, accessibility bus).
 std::string ApplicationName();

@@ -145,7 +145,8 @@ TEST_F(DispatraWindow, EveryControlIsAsDefined) {
         EXPECT_EQ(got[12], want.password ? "1" : "0") << "masked";
         EXPECT_EQ(std::stoi(got[13]), want.max_length) << "most characters";
     }
-    // A screen reader announces each field by the prompt before it.
+    // A screen reader announces each field by the prompt before it, and each button, radio and
+    // check box by its caption without the blanks before it.
     const std::pair<const char*, const char*> announced[] = {
         {"?XFROM", "From Email:"},
         {"?XTO", "To Email:"},
@@ -159,7 +160,12 @@ TEST_F(DispatraWindow, EveryControlIsAsDefined) {
         {"?GREPLYTO", "Reply To:"},
         {"?GPROXYSERVER", "Proxy Server:"},
         {"?GPROXYPORT", "Proxy Port:"},
-        {"?BTNSENDTEST", "    CLICK HERE to send a test email"},
+        {"?GTYPE", "Security Type:"},
+        {"?GTYPE:RADIO1", "Annonymous"},
+        {"?GTYPE:RADIO2", "Basic"},
+        {"?GTYPE:RADIO3", "NTLM (Windows)"},
+        {"?GSSL", "SSL (Secure Socket Layer) Required"},
+        {"?BTNSENDTEST", "CLICK HERE to send a test email"},
         {"?BTNSAVE", "Save"},
         {"?BTNCANCEL", "Cancel"},
     };

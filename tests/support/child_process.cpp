@@ -148,14 +148,17 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& o
     return result;
 }
 
-pid_t StartChild(const std::vector<std::string>& argv, const std::string& log_path) {
+pid_t StartChild(const std::vector<std::string>& argv, const std::string& log_path,
+                 const std::vector<std::string>& environment) {
     if (argv.empty()) return -1;
+    std::vector<std::string> env = MergedEnvironment(environment);
+    std::vector<char*> env_pointers = Pointers(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const pid_t pid = Spawn(argv, actions, environ);
+    const pid_t pid = Spawn(argv, actions, env_pointers.data());
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

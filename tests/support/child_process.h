@@ -10,8 +10,9 @@
 //
 // StartChild starts a program that runs beside the test, a loopback server for instance, and
 // returns at once with its process id (-1 when it could not be started). The child has the test's
-// own environment and standard input; its standard output and error go to the file `log_path`,
-// made anew. The caller ends it (kill) and reaps it (waitpid).
+// own environment changed by `environment` (as for RunChild) and its standard input; its standard
+// output and error go to the file `log_path`, made anew. The caller ends it (kill) and reaps it
+// (waitpid).
 //
 // Example:
 //   auto run = test_support::RunChild({"/usr/bin/python3", "-c", "print(1)"});
@@ -49,7 +50,8 @@ struct ChildResult {
 
 ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
-pid_t StartChild(const std::vector<std::string>& argv, const std::string& log_path);
+pid_t StartChild(const std::vector<std::string>& argv, const std::string& log_path,
+                 const std::vector<std::string>& environment = {});
 
 // The "name=value" lines of a child's output, by name (value: the rest of the line after the
 // first "="); lines without "=" are left out, and a later line of a name replaces an earlier one.

@@ -17,7 +17,8 @@
 //   3. add a row for it to the table in tests/framework/window/test_control_kinds.cpp (a test
 //      fails while a kind has none): it builds the kind from a definition, shows a value, reads
 //      it back, writes it as a user would and checks the variable.
-// A prompt-like kind that names the control after it on the accessibility bus sets `name_next`.
+// A prompt-like kind that names the control after it on the accessibility bus sets `name_next`;
+// what a screen reader announces a control as follows its kind's `announced`.
 // A kind with a state of its own on the GUI side (a drop list's stored values) keeps it in
 // WindowWidget::Control.
 #pragma once
@@ -35,6 +36,22 @@ namespace window {
 
 class WindowWidget;
 struct WindowControl;
+
+// What a screen reader announces a control of the kind as (WindowWidget::NameControls).
+enum class Announced {
+    // What Qt says of its widget: a prompt's or string's text, a group's title, a tab's name.
+    AsShown,
+    // Its caption without shortcut marks and the blanks around it (a button's " Send"), or its
+    // tip when it shows none (an icon alone).
+    ByCaption,
+    // A control that shows no caption of its own (an entry, a list, a progress bar): the prompt
+    // just before it in the definition, else its tip, else its hint text, else the tab or group
+    // it sits in, else the window's caption. One with a caption of its own (an option group's
+    // title) is announced by that.
+    ByPrompt,
+    // A value shown as text: after a prompt it is announced with that prompt ("Customer # 12").
+    WithPrompt,
+};
 
 struct ControlKindEntry {
     ControlKind kind;
@@ -83,6 +100,9 @@ struct ControlKindEntry {
     // or radio chosen, a drop-list choice, a tab number) and raises the events the user's input
     // raises. False when the control does not take it. Null: it takes no typed input.
     bool (*enter)(WindowWidget& window, WindowControl& control, const std::string& text) = nullptr;
+
+    // What a screen reader announces it as.
+    Announced announced = Announced::AsShown;
 
     bool TakesInput() const { return parse != nullptr; }
 };

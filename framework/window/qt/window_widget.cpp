@@ -15,9 +15,11 @@
 
 #include <algorithm>
 
+#include "framework/window/qt/accessibility.h"
 #include "framework/window/qt/ansi_text.h"
 #include "framework/window/qt/control_kinds.h"
 #include "framework/window/qt/icons.h"
+#include "framework/window/qt/kinds/kind_support.h"
 #include "framework/window/thread/thread_context.h"
 
 namespace window {
@@ -80,6 +82,7 @@ WindowWidget::WindowWidget(const WindowDef& def, int32_t owner_thread)
     : QWidget(nullptr), def_(def), id_(g_next_id++), owner_thread_(owner_thread) {}
 
 WindowWidget* WindowWidget::Create(const WindowDef& def, int32_t owner_thread) {
+    InstallAccessibleInterfaces();
     auto* widget = new WindowWidget(def, owner_thread);
     g_windows[widget->id_] = widget;
     widget->Build();
@@ -169,15 +172,19 @@ void WindowWidget::Build() {
     }
     for (const ControlDef& control : def_.controls) BuildControl(control);
     for (int32_t feq : order_) PlaceControl(controls_[feq]);
-    // A prompt names the control after it: a screen reader announces "Email Server:" for it.
+    // A prompt names the entry-like control after it: a screen reader announces "Email Server:"
+    // for it, and the prompt's shortcut moves to it. A button, a check box or a string after a
+    // prompt is no field of the prompt's.
     for (size_t i = 0; i + 1 < order_.size(); ++i) {
         Control& prompt = controls_[order_[i]];
         Control& next = controls_[order_[i + 1]];
-        if (prompt.kind->name_next && next.widget && next.widget->focusPolicy() != Qt::NoFocus) {
+        if (prompt.kind->name_next && next.widget && next.kind->announced == Announced::ByPrompt &&
+            next.widget->focusPolicy() != Qt::NoFocus) {
             prompt.kind->name_next(prompt, next.widget);
         }
     }
     UpdateVisibility();
+    NameControls();
 
     resize(sizeHint());
     if (!(def_.flags & RESIZABLE)) setFixedSize(sizeHint());
@@ -288,7 +295,66 @@ void WindowWidget::UpdateVisibility() {
         const bool shown = !control.hidden && ShownByParents(control);
         if (control.action) control.action->setVisible(!control.hidden);
         if (!control.widget || !control.kind->placed) continue;
+        // A hidden control (or one on a tab not chosen) is not offered to a screen reader as
+        // one that can take the focus; it gets its own focus policy back when it shows.
+        if (!shown && !control.focus_when_shown) {
+            control.focus_when_shown = control.widget->focusPolicy();
+            control.widget->setFocusPolicy(Qt::NoFocus);
+        } else if (shown && control.focus_when_shown) {
+            control.widget->setFocusPolicy(*control.focus_when_shown);
+            control.focus_when_shown.reset();
+        }
         control.widget->setVisible(shown);
+    }
+}
+
+QString WindowWidget::AnnouncedName(size_t index) {
+    Control& control = controls_[order_[index]];
+    const ControlDef& def = *control.def;
+    Control* prompt = index > 0 ? &controls_[order_[index - 1]] : nullptr;
+    if (prompt && !prompt->kind->name_next) prompt = nullptr;
+    // What the control shows as its text: prompts, groups and tabs show it without shortcut marks.
+    auto text_of = [this](Control& c) {
+        return c.kind->text ? FromAnsi(c.kind->text(*this, c)).trimmed() : QString();
+    };
+    switch (control.kind->announced) {
+    case Announced::AsShown:
+        return {};
+    case Announced::ByCaption: {
+        // A button keeps its shortcut marks in its text; one that shows its icon alone has none.
+        QString caption = control.kind->text
+                              ? kinds::LabelText(control.kind->text(*this, control)).trimmed()
+                              : QString();
+        if (caption.isEmpty()) caption = kinds::LabelText(def.text).trimmed();
+        return caption.isEmpty() ? FromAnsi(def.tip) : caption;
+    }
+    case Announced::WithPrompt: {
+        if (!prompt) return {};
+        const QString value = text_of(control);
+        return value.isEmpty() ? text_of(*prompt) : text_of(*prompt) + ' ' + value;
+    }
+    case Announced::ByPrompt:
+        break;
+    }
+    if (*def.text) return text_of(control);
+    if (prompt) return text_of(*prompt);
+    if (*def.tip) return FromAnsi(def.tip);
+    if (*def.message) return FromAnsi(def.message);
+    // The tab or the titled group it sits in.
+    for (Control* parent = FindControl(def.parent); parent;
+         parent = FindControl(parent->def->parent)) {
+        if (const QString title = text_of(*parent); !title.isEmpty()) return title;
+    }
+    return windowTitle().trimmed();
+}
+
+void WindowWidget::NameControls() {
+    for (size_t i = 0; i < order_.size(); ++i) {
+        Control& control = controls_[order_[i]];
+        if (!control.widget || control.kind->announced == Announced::AsShown) continue;
+        const QString name = AnnouncedName(i);
+        // Setting a name tells the screen reader it changed: only when it did.
+        if (control.widget->accessibleName() != name) control.widget->setAccessibleName(name);
     }
 }
 
@@ -353,6 +419,7 @@ void WindowWidget::Display(const std::vector<std::pair<int32_t, Value>>& values)
         if (control && control->kind->format)
             Put(*control, control->kind->format(*control->def, value));
     }
+    NameControls();
 }
 
 std::vector<std::pair<int32_t, std::optional<Value>>> WindowWidget::Update(
@@ -381,6 +448,7 @@ void WindowWidget::SetText(int32_t feq, const std::string& text) {
         control->kind->set_text(*this, *control, text);
     else
         Put(*control, text);
+    NameControls();
 }
 
 std::string WindowWidget::TextOf(int32_t feq) {
@@ -401,6 +469,7 @@ bool WindowWidget::Enter(int32_t feq, const std::string& text) {
 
 void WindowWidget::SetCaption(const std::string& caption) {
     setWindowTitle(FromAnsi(caption));
+    NameControls();
 }
 std::string WindowWidget::Caption() const {
     return ToAnsi(windowTitle());

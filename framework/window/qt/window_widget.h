@@ -43,6 +43,9 @@ struct WindowControl {
     bool hidden = false;
     bool disabled = false;
     bool read_only = false;
+    // While the control is hidden its widget takes no focus (a screen reader is not offered it);
+    // this is the focus policy it gets back when it shows.
+    std::optional<Qt::FocusPolicy> focus_when_shown;
     std::string shown;                // the last text the owner displayed (spins)
     std::vector<std::string> stored;  // a drop list's stored values
 };
@@ -122,6 +125,9 @@ public:
     bool Programmatic() const { return programmatic_; }
     // Shows and hides controls after a change of state (a hidden parent, another tab).
     void UpdateVisibility();
+    // Gives each control the name a screen reader announces it by (the kind's `announced`): after
+    // the window is built and whenever a caption, a prompt or a shown value changes.
+    void NameControls();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,6 +141,7 @@ private:
     void BuildControl(const ControlDef& def);
     void PlaceControl(Control& control);
     bool ShownByParents(const Control& control);
+    QString AnnouncedName(size_t index);
     void Put(Control& control, const std::string& text);
     void RunStandard(int32_t standard);
     bool HandleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers);

@@ -1,6 +1,9 @@
 // What a screen reader is told: a prompt names the control after it, captions, texts and tips
 // are announced as shown, read-only, disabled and hidden states are reported as they are, and the
-// application carries the program's own name.
+// application carries the program's own name. Windows laid out as the programs' are told as
+// frames or dialogs, each control by a name that says what it is, hidden controls are offered
+// to nobody as focusable, and one object is focused at a time (screen_reader_windows.h; the same
+// windows over the real accessibility bus in test_accessibility_bus.cpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include "framework/window/thread/window.h"
 #include "framework/window/thread/window_manager.h"
 #include "tests/framework/window/gui_test_support.h"
+#include "tests/framework/window/screen_reader_windows.h"
 #include "tests/support/eventually.h"
 
 namespace {
@@ -76,7 +80,7 @@ constexpr ControlDef kControls[] = {
      .h = 10,
      .picture = "@s20",
      .flags = DISABLE | PASSWORD},
-    // A prompt before a control that takes no focus names nothing.
+    // A value shown as text beside its prompt is announced with the prompt.
     {.feq = 9,
      .kind = ControlKind::Prompt,
      .label = "?PROMPT5",
@@ -163,7 +167,7 @@ TEST(AccessibilityTest, PromptsNameTheirControlsAndStatesAreReportedAsShown) {
             EXPECT_EQ(password.name, "Password:");
             EXPECT_TRUE(password.disabled);
 
-            EXPECT_EQ(automation::Accessible(id, "?STATUS").name, "Ready");
+            EXPECT_EQ(automation::Accessible(id, "?STATUS").name, "Status: Ready");
             EXPECT_EQ(automation::Accessible(id, "?SAVE").name, "Save");
             const auto insert = automation::Accessible(id, "?INSERT");
             EXPECT_EQ(insert.name, "Insert");
@@ -190,5 +194,57 @@ TEST(AccessibilityTest, TheApplicationCarriesTheProgramsName) {
     SetApplicationName("program");
     EXPECT_EQ(name, "Dispatra");
 }
+
+// ---- Windows as the programs lay them out (screen_reader_windows.h) ---------------------------
+
+class ScreenReaderTest : public testing::TestWithParam<screen_reader::Case> {};
+
+int FocusedObjects(int32_t id) {
+    int focused = 0;
+    for (const auto& object : automation::AccessibleTree(id)) focused += object.state.focused;
+    return focused;
+}
+
+TEST_P(ScreenReaderTest, RolesNamesHiddenControlsAndTheFocusAreToldAsShown) {
+    const screen_reader::Case& c = GetParam();
+    gui_test::RunProgram(
+        [&] {
+            Window window(*c.window);
+            framework::WINDOWMANAGER manager;
+            ASSERT_TRUE(manager.OPEN(window));
+            manager.ASK();
+        },
+        [&] {
+            const int32_t id = automation::WaitForWindow(c.window->caption);
+            ASSERT_NE(id, 0);
+            ASSERT_TRUE(automation::WaitForIdle(id));
+            EXPECT_EQ(automation::Accessible(id, "").role, c.qt_role);
+            for (const auto& control : c.controls) {
+                const auto told = automation::Accessible(id, control.label);
+                EXPECT_EQ(told.role, control.qt_role) << control.label;
+                EXPECT_EQ(told.name, control.name) << control.label;
+                // Only its own prompt labels it: no text before it that is no prompt of its.
+                for (const std::string& label : told.labelled_by)
+                    EXPECT_EQ(label, control.name) << control.label << " is labelled by another";
+            }
+            for (const char* label : c.hidden) {
+                const auto told = automation::Accessible(id, label);
+                EXPECT_TRUE(told.invisible) << label;
+                EXPECT_FALSE(told.focusable) << label << " is hidden but offered as focusable";
+            }
+            if (c.typed_into) {
+                ASSERT_TRUE(automation::Type(id, c.typed_into, "Acme"));
+                EXPECT_TRUE(automation::WaitForIdle(id));
+                EXPECT_TRUE(automation::Accessible(id, c.typed_into).focused);
+            }
+            EXPECT_TRUE(Eventually([&] { return FocusedObjects(id) == 1; }))
+                << FocusedObjects(id) << " objects are told as focused";
+            automation::Close(id);
+            EXPECT_TRUE(automation::WaitForWindowClosed(id));
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenReaderTest, testing::ValuesIn(screen_reader::Cases()),
+                         [](const auto& info) { return std::string(info.param.test_name); });
 
 }  // namespace

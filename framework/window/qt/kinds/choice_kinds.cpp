@@ -71,8 +71,6 @@ void BuildButton(WindowWidget& window, WindowControl& control, QWidget* host) {
         push->setAutoDefault(false);
         button = push;
     }
-    // A button that shows its icon alone is still announced by its text, or else its tip.
-    if (def.flags & ICON_ONLY) button->setAccessibleName(FromAnsi(*def.text ? def.text : def.tip));
     const QIcon icon = def.standard_icon ? StandardIcon(def.standard_icon) : IconByName(def.icon);
     if (!icon.isNull()) button->setIcon(icon);
     if (in_toolbar && *def.text && !(def.flags & ICON_ONLY) && icon.isNull()) {
