@@ -26,13 +26,20 @@
 //   browse_change   a double-click (two real clicks) on the third row; the box that follows
 //                   answered with OK
 //   browse_delete <yes|no>  customer 7 located, "&Delete", the question answered
+//   screen_reader   a trial with "|" (the Import Tool shows its sample), the browse with row 2
+//                   viewed in the form; then the program's process id is written to the file
+//                   "windows_ready" and the windows stay as they are until a file "heard" appears
+//                   (at most 60 s), while the test reads them over the accessibility bus
 // The program is ended through the frame's "E&xit" at the end of every scenario.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -652,6 +659,43 @@ void BrowseDelete(int32_t frame, const std::string& answer) {
     CloseBrowse(browse);
 }
 
+// ---- For a screen reader ----------------------------------------------------------------------
+
+void HoldForScreenReader(int32_t frame) {
+    const int32_t tool = OpenTool(frame);
+    automation::Press(tool, "?DELIMITED:RADIO2");
+    automation::Press(tool, "?BUTTON5");
+    const int32_t run = automation::WaitForWindow(kRun, 0, 10000);
+    AnswerBoxes("box", 500);
+    if (run) automation::WaitForWindowClosed(run, 20000);
+    // The tool shows the trial's sample once it is active again.
+    automation::Activate(frame);
+    automation::Activate(tool);
+    Eventually([&] { return !automation::Read(tool, "?COMPANY").empty(); });
+    const int32_t browse = OpenBrowse(frame);
+    int32_t form = 0;
+    if (browse) {
+        Act(browse, [&] { automation::ChooseListRow(browse, "?BROWSE:1", 2); });
+        automation::Press(browse, "?VIEW:3");
+        form = automation::WaitForWindow("View Record", 0, 10000);
+        if (form) automation::WaitForIdle(form);
+    }
+    Say("windows", tool && browse && form ? "1" : "0");
+    std::ofstream("windows_ready.tmp") << getpid() << "\n";
+    std::filesystem::rename("windows_ready.tmp", "windows_ready");
+    Say("heard",
+        Eventually([] { return std::filesystem::exists("heard"); }, std::chrono::seconds(60))
+            ? "1"
+            : "0");
+    if (form) {
+        automation::Press(form, "?OK");
+        automation::WaitForWindowClosed(form);
+    }
+    if (browse) CloseBrowse(browse);
+    automation::Press(tool, "?CANCEL");
+    automation::WaitForWindowClosed(tool);
+}
+
 void User(const std::string& scenario, const std::string& argument) {
     const int32_t frame = automation::WaitForWindow(kFrame, 1, 20000);
     Say("frame", frame ? "1" : "0");
@@ -669,6 +713,7 @@ void User(const std::string& scenario, const std::string& argument) {
     if (scenario == "browse_view") BrowseView(frame);
     if (scenario == "browse_change") BrowseChange(frame);
     if (scenario == "browse_delete") BrowseDelete(frame, argument);
+    if (scenario == "screen_reader") HoldForScreenReader(frame);
     const HeldImport held = scenario == "import_exit" ? ImportUntilRunning(frame) : HeldImport{};
     Say("exit_pressed", automation::Press(frame, "?EXIT") ? "1" : "0");
     if (held.run) ImportAfterExit(held);

@@ -6,10 +6,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -17,7 +19,9 @@
 #include "import/customer_import.h"
 #include "platform/message_box.h"
 #include "tests/import/small_disk.h"
+#include "tests/support/accessibility_bus.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/tables_scratch.h"
 #include "tests/support/temp_home.h"
 
@@ -746,6 +750,87 @@ TEST_F(LoadmereWindows, BrowseOfAnEmptyTableHasNothingToViewOrDelete) {
     EXPECT_EQ(f["?CHANGE:4.enabled"], "0");
     EXPECT_EQ(f["frame?TOOLBAR:DOWN.enabled"], "0");
     EXPECT_EQ(f["browse_closed"], "1");
+}
+
+// ---- What a screen reader hears ---------------------------------------------------------------
+
+constexpr char kFrameCaption[] = "Tallyvane V2.00.2 Utilities";
+constexpr char kToolCaption[] = "File Import for TVX Version 2.00.2";
+constexpr char kBrowseCaption[] = "Browse the customer File";
+
+// Over a private accessibility bus (AT-SPI), with the frame, the Import Tool showing its sample,
+// the browse and the form open: each window is a frame or a dialog, each control is heard by a
+// name that says what it is, no hidden control is offered as focusable and one object of the
+// program is focused. Qt puts windows on the bus only on a real X server (the "gui" run on Xvfb).
+TEST_F(LoadmereWindows, AScreenReaderHearsEachWindowAndControlForWhatItIs) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb" || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "Qt's offscreen platform puts no window on the accessibility bus; this "
+                        "test runs on a real X server (scripts/on-xvfb.sh)";
+    test_support::AccessibilityBus bus;
+    if (!bus.Started()) GTEST_SKIP() << "no accessibility bus: " << bus.Error();
+    WriteSettings("Our Company");
+    WriteSixCustomers();
+    ASSERT_TRUE(test_support::WriteFile(
+        folder.Path() / "import.txt",
+        "First|F1|L1|A1||C1|S1|11111|1|K1|111|112|one@x|\n"
+        "Second Co|Ann|Lee|1 Elm|Suite "
+        "2|Dover|DE|501|250.75|Bob|3025550100|3025550101|ann@second.example|\n"));
+    Findings f;
+    std::thread program([&] { f = Run({"screen_reader"}); });
+    const auto ready = folder.Path() / "windows_ready";
+    test_support::AccessibleTree tree;
+    tree.error = "the windows did not open";
+    if (test_support::Eventually([&] { return std::filesystem::exists(ready); },
+                                 std::chrono::seconds(60))) {
+        const pid_t pid = std::stoi(test_support::ReadFile(ready).value_or("0"));
+        tree = test_support::ReadAccessibleTree(
+            pid, {kFrameCaption, kToolCaption, kBrowseCaption, "View Record"});
+    }
+    test_support::WriteFile(folder.Path() / "heard", "");
+    program.join();
+    EXPECT_EQ(f["windows"], "1");
+    EXPECT_EQ(f["heard"], "1");
+    ASSERT_TRUE(tree.error.empty()) << tree.error;
+    SCOPED_TRACE(tree.Describe());
+
+    const std::pair<const char*, const char*> roles[] = {{kFrameCaption, "frame"},
+                                                         {kToolCaption, "frame"},
+                                                         {kBrowseCaption, "dialog"},
+                                                         {"View Record", "dialog"}};
+    for (const auto& [caption, role] : roles) {
+        const auto window = tree.Window(caption);
+        ASSERT_FALSE(window.objects.empty()) << caption;
+        EXPECT_EQ(window.objects[0].role, role) << caption;
+    }
+    const std::tuple<const char*, const char*, const char*> heard[] = {
+        {kBrowseCaption, "tree", "Browsing the customer file"},
+        {"View Record", "combo box", "Active"},
+        {"View Record", "label", "Customer # 2"},
+        {"View Record", "text", "Company:"},
+        {"View Record", "text", "Notes"},
+        {"View Record", "radio button", "Paper"},
+        {kToolCaption, "label", "Company: Second Co"},
+        {kToolCaption, "label", "First Name: Ann"},
+        {kToolCaption, "label", "Zip: 00501"},
+        {kToolCaption, "label", "Phone: (302) 555-0100"},
+        {kToolCaption, "text", "Invoice Terms (days)"},
+    };
+    for (const auto& [caption, role, name] : heard) {
+        const auto window = tree.Window(caption);
+        const auto* object = window.Find(role, name);
+        if (!object) {
+            ADD_FAILURE() << caption << ": no " << role << " '" << name << "'";
+            continue;
+        }
+        for (const std::string& label : object->labelled_by)
+            EXPECT_EQ(label, name) << caption << ": " << name << " is labelled by another";
+    }
+    // The browse's Select, Change and Help, the form's Help, the Import Tool's Save and Help.
+    EXPECT_EQ(tree.HiddenButFocusable(), std::vector<std::string>{})
+        << "not shown but offered as focusable";
+    EXPECT_EQ(tree.Focused().size(), 1u)
+        << "heard as focused: " << testing::PrintToString(tree.Focused());
 }
 
 }  // namespace

@@ -97,16 +97,63 @@ void AccessibilityBus::Stop() {
     End(session_bus_);
 }
 
-std::vector<AccessibleObject> AccessibleTree::Window(const std::string& name) const {
-    std::vector<AccessibleObject> window;
+AccessibleTree AccessibleTree::Window(const std::string& name) const {
+    AccessibleTree window;
     for (size_t i = 0; i < objects.size(); ++i) {
         if (objects[i].depth != 1 || objects[i].name != name) continue;
-        window.push_back(objects[i]);
+        window.objects.push_back(objects[i]);
         for (size_t j = i + 1; j < objects.size() && objects[j].depth > 1; ++j)
-            window.push_back(objects[j]);
+            window.objects.push_back(objects[j]);
         break;
     }
     return window;
+}
+
+const AccessibleObject* AccessibleTree::Find(const std::string& role,
+                                             const std::string& name) const {
+    for (const AccessibleObject& object : objects) {
+        if (object.role == role && object.name == name) return &object;
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::string Named(const AccessibleObject& object) {
+    return object.role + " '" + object.name + "'";
+}
+
+}  // namespace
+
+std::vector<std::string> AccessibleTree::HiddenButFocusable() const {
+    std::vector<std::string> found;
+    int list = -1;  // the depth of the list or drop list whose parts come now
+    for (const AccessibleObject& object : objects) {
+        if (list >= 0 && object.depth > list) continue;
+        const bool has_rows = object.role == "combo box" || object.role == "tree" ||
+                              object.role == "table" || object.role == "list";
+        list = has_rows ? object.depth : -1;
+        if (object.Has("focusable") && !object.Has("showing")) found.push_back(Named(object));
+    }
+    return found;
+}
+
+std::vector<std::string> AccessibleTree::Focused() const {
+    std::vector<std::string> found;
+    for (const AccessibleObject& object : objects) {
+        if (object.Has("focused")) found.push_back(Named(object));
+    }
+    return found;
+}
+
+std::string AccessibleTree::Describe() const {
+    std::string text;
+    for (const AccessibleObject& object : objects) {
+        text += std::string(static_cast<size_t>(object.depth) * 2, ' ') + Named(object);
+        for (const std::string& state : object.states) text += " " + state;
+        text += "\n";
+    }
+    return text;
 }
 
 AccessibleTree ReadAccessibleTree(pid_t pid, const std::vector<std::string>& windows,

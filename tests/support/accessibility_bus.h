@@ -65,8 +65,19 @@ struct AccessibleTree {
     std::vector<AccessibleObject> objects;  // depth first, the application first
     std::string error;                      // empty when the tree was read
 
-    // The objects of the top-level window with that name, the window itself first.
-    std::vector<AccessibleObject> Window(const std::string& name) const;
+    // The top-level window with that name and the objects in it, the window first (no objects
+    // when there is none).
+    AccessibleTree Window(const std::string& name) const;
+    // The first object of that role and name; null when none has them.
+    const AccessibleObject* Find(const std::string& role, const std::string& name) const;
+    // The objects (as "role 'name'") that are not shown but offered as focusable, leaving out the
+    // parts of lists and drop lists (their rows and cells are shown as far as they are scrolled
+    // into view, a drop list's choices while it is dropped down).
+    std::vector<std::string> HiddenButFocusable() const;
+    // The objects (as "role 'name'") told as focused.
+    std::vector<std::string> Focused() const;
+    // The tree as text, one object a line indented by depth, with its states: for messages.
+    std::string Describe() const;
 };
 
 // The tree of the application of process `pid`, once it has a top-level window of each name in

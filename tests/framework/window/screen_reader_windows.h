@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/window/model/window_definition.h"
+#include "framework/window/thread/window.h"
 
 namespace screen_reader {
 
@@ -169,7 +170,7 @@ constexpr ControlDef kFormControls[] = {
 constexpr WindowDef kForm{
     .caption = "Client Information", .w = 258, .h = 168, .controls = kFormControls};
 
-// A browse: a list with a hint, a hidden button before a shown one.
+// A browse: a list with a hint, a locator entry below it, a hidden button before a shown one.
 constexpr ControlDef kBrowseControls[] = {
     {.feq = 1,
      .kind = ControlKind::List,
@@ -180,6 +181,20 @@ constexpr ControlDef kBrowseControls[] = {
      .h = 100,
      .value = "64R(2)|M~Customer #~C(0)@n-14@80L(2)|M~Company~@s65@",
      .message = "Browsing the customer file"},
+    {.feq = 5,
+     .kind = ControlKind::Prompt,
+     .label = "?LOCATE:PROMPT",
+     .x = 4,
+     .y = 126,
+     .text = "Locate:"},
+    {.feq = 6,
+     .kind = ControlKind::Entry,
+     .label = "?LOCATE",
+     .x = 40,
+     .y = 126,
+     .w = 60,
+     .h = 10,
+     .picture = "s20"},
     {.feq = 2,
      .kind = ControlKind::Button,
      .label = "?SELECT",
@@ -211,7 +226,7 @@ constexpr ControlDef kBrowseControls[] = {
 // Resizable: a frame.
 constexpr WindowDef kBrowse{.caption = "Browse the Customers",
                             .w = 208,
-                            .h = 126,
+                            .h = 140,
                             .flags = RESIZABLE,
                             .controls = kBrowseControls};
 
@@ -259,6 +274,8 @@ struct Case {
     std::vector<const char*> hidden;  // controls that are not shown
     // A control typed into once the window is open: the focus moves there (empty: none).
     const char* typed_into;
+    // What the program shows in the window once it is open (null: nothing more).
+    void (*show)(Window& window) = nullptr;
 };
 
 // A case is shown in the tests' messages by its name.
@@ -291,10 +308,15 @@ inline const std::vector<Case>& Cases() {
          "frame",
          {
              {"?BROWSE", "Tree", "tree", "Browsing the customer file"},
+             {"?LOCATE", "EditableText", "text", "Locate:"},
              {"?CLOSE", "Button", "push button", "Close"},
          },
          {"?SELECT", "?CHANGE"},
-         nullptr},
+         // The list's current row stays while the focus is in the locator.
+         "?LOCATE",
+         [](Window& window) {
+             window.SetListRows(1, {{"1", "Zeta Works"}, {"2", "Alpha Co"}}, 2);
+         }},
         {"Progress",
          &kProgress,
          "Dialog",

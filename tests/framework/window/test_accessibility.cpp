@@ -212,6 +212,7 @@ TEST_P(ScreenReaderTest, RolesNamesHiddenControlsAndTheFocusAreToldAsShown) {
             Window window(*c.window);
             framework::WINDOWMANAGER manager;
             ASSERT_TRUE(manager.OPEN(window));
+            if (c.show) c.show(window);
             manager.ASK();
         },
         [&] {

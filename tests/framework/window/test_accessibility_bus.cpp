@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/automation/automation.h"
 #include "framework/window/thread/window.h"
@@ -29,27 +30,6 @@ test_support::AccessibilityBus& Bus() {
     return bus;
 }
 
-// The object of that role and name, or null.
-const test_support::AccessibleObject* Find(
-    const std::vector<test_support::AccessibleObject>& window, const std::string& role,
-    const std::string& name) {
-    for (const auto& object : window) {
-        if (object.role == role && object.name == name) return &object;
-    }
-    return nullptr;
-}
-
-std::string Describe(const std::vector<test_support::AccessibleObject>& window) {
-    std::string text;
-    for (const auto& object : window) {
-        text += std::string(static_cast<size_t>(object.depth) * 2, ' ') + object.role + " '" +
-                object.name + "'";
-        for (const std::string& state : object.states) text += " " + state;
-        text += "\n";
-    }
-    return text;
-}
-
 class ScreenReaderBusTest : public testing::TestWithParam<screen_reader::Case> {};
 
 TEST_P(ScreenReaderBusTest, RolesNamesHiddenControlsAndTheFocusAreHeardAsShown) {
@@ -63,24 +43,27 @@ TEST_P(ScreenReaderBusTest, RolesNamesHiddenControlsAndTheFocusAreHeardAsShown) 
             Window window(*c.window);
             framework::WINDOWMANAGER manager;
             ASSERT_TRUE(manager.OPEN(window));
+            if (c.show) c.show(window);
             manager.ASK();
         },
         [&] {
             const int32_t id = automation::WaitForWindow(c.window->caption);
             ASSERT_NE(id, 0);
-            if (c.typed_into) ASSERT_TRUE(automation::Type(id, c.typed_into, "Acme"));
+            if (c.typed_into) {
+                ASSERT_TRUE(automation::Type(id, c.typed_into, "Acme"));
+            }
             ASSERT_TRUE(automation::WaitForIdle(id));
             const auto tree = test_support::ReadAccessibleTree(getpid(), {c.window->caption});
             automation::Close(id);
             EXPECT_TRUE(automation::WaitForWindowClosed(id));
             ASSERT_TRUE(tree.error.empty()) << tree.error;
             const auto window = tree.Window(c.window->caption);
-            ASSERT_FALSE(window.empty());
-            SCOPED_TRACE(Describe(window));
+            ASSERT_FALSE(window.objects.empty()) << tree.Describe();
+            SCOPED_TRACE(window.Describe());
 
-            EXPECT_EQ(window[0].role, c.bus_role);
+            EXPECT_EQ(window.objects[0].role, c.bus_role);
             for (const auto& control : c.controls) {
-                const auto* heard = Find(window, control.bus_role, control.name);
+                const auto* heard = window.Find(control.bus_role, control.name);
                 if (!heard) {
                     ADD_FAILURE() << "no " << control.bus_role << " '" << control.name << "' ("
                                   << control.label << ")";
@@ -89,17 +72,10 @@ TEST_P(ScreenReaderBusTest, RolesNamesHiddenControlsAndTheFocusAreHeardAsShown) 
                 for (const std::string& label : heard->labelled_by)
                     EXPECT_EQ(label, control.name) << control.label << " is labelled by another";
             }
-            int focused = 0;
-            int below_drop_list = 0;  // depth of a drop list's parts (its list of choices)
-            for (const auto& object : window) {
-                if (below_drop_list && object.depth > below_drop_list) continue;
-                below_drop_list = object.role == "combo box" ? object.depth : 0;
-                focused += object.Has("focused");
-                EXPECT_FALSE(object.Has("focusable") && !object.Has("showing"))
-                    << object.role << " '" << object.name
-                    << "' is not shown but offered as focusable";
-            }
-            EXPECT_EQ(focused, 1) << "objects heard as focused";
+            EXPECT_EQ(window.HiddenButFocusable(), std::vector<std::string>{})
+                << "not shown but offered as focusable";
+            EXPECT_EQ(window.Focused().size(), 1u)
+                << "heard as focused: " << testing::PrintToString(window.Focused());
         });
 }
 
