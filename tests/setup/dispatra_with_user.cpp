@@ -27,7 +27,8 @@
 // <client width> <client height> <announced name>" and then one "control"
 // line per control: label, visible, enabled, x, y, w, h, shown text, value read, tip, icon,
 // password, most characters, the width its text needs on one line and the height when wrapped at
-// w, and the name a screen reader announces). The first step that fails prints "failed" and ends
+// w, the name a screen reader announces and the names of the objects that label it, ";" between
+// them). The first step that fails prints "failed" and ends
 // the steps; a window the steps leave open is closed (with yes to the close question) after "left
 // open". The exit status is the program's.
 #include <QFont>
@@ -105,6 +106,10 @@ void PrintControls(int32_t id) {
            std::to_string(geometry.client_h), automation::Accessible(id, "").name});
     for (const window::ControlDef& control : def.controls) {
         const auto state = automation::State(id, control.label);
+        const auto heard = automation::Accessible(id, control.label);
+        std::string labels;
+        for (const std::string& label : heard.labelled_by)
+            labels += (labels.empty() ? "" : ";") + label;
         // The room the shown text needs: its width on one line, and its height when its words
         // wrap at the control's width.
         int needed_w = 0, needed_h = 0;
@@ -121,8 +126,7 @@ void PrintControls(int32_t id) {
                std::to_string(state.w), std::to_string(state.h), state.text,
                automation::Read(id, control.label), state.tip, std::to_string(state.has_icon),
                std::to_string(state.password), std::to_string(state.max_length),
-               std::to_string(needed_w), std::to_string(needed_h),
-               automation::Accessible(id, control.label).name});
+               std::to_string(needed_w), std::to_string(needed_h), heard.name, labels});
     }
 }
 

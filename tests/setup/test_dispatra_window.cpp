@@ -125,7 +125,7 @@ TEST_F(DispatraWindow, EveryControlIsAsDefined) {
         const ExpectedControl& want = kExpected[i];
         const Line got = run.Find("control", i);
         SCOPED_TRACE(want.label);
-        ASSERT_EQ(got.size(), 17u);
+        ASSERT_EQ(got.size(), 18u);
         EXPECT_EQ(got[1], want.label) << "controls in definition order";
         EXPECT_EQ(got[2], "1") << "visible";
         EXPECT_EQ(got[3], "1") << "enabled";
@@ -173,12 +173,15 @@ TEST_F(DispatraWindow, EveryControlIsAsDefined) {
         for (size_t i = 0; i < std::size(kExpected); ++i) {
             if (std::string(kExpected[i].label) == label) {
                 EXPECT_EQ(run.Find("control", i).at(16), name) << label;
+                // Only its own prompt labels it: Save is no field of the note before it.
+                const std::string labels = run.Find("control", i).at(17);
+                EXPECT_TRUE(labels.empty() || labels == name) << label << " labelled by " << labels;
             }
         }
     }
     // The note wraps inside its box: two lines are enough for it.
     const Line note = run.Find("control", 37);
-    ASSERT_EQ(note.size(), 17u);
+    ASSERT_EQ(note.size(), 18u);
     EXPECT_LE(std::stoi(note[15]), std::stoi(note[7]))
         << "the note needs more height than its box has";
 }

@@ -12,8 +12,11 @@
 //   box <n> caption=<caption of the progress window>  (still "Progress..." while Cyclane waits)
 //   box <n> application=<the application's name on the desktop>
 //   box <n> window=<client width>x<client height>      (the progress window, in pixels)
-//   box <n> control <label>=<Qt class>|<visible>|<enabled>|<x>,<y>,<w>,<h>|<text>|<value>
-//                                                    (each control of the progress window)
+//   box <n> role=<the progress window's role, as a screen reader is told it>
+//   box <n> control <label>=<Qt
+//   class>|<visible>|<enabled>|<x>,<y>,<w>,<h>|<text>|<value>|<role>|<name>
+//                                                    (each control of the progress window, with
+//                                                    its role and name for a screen reader)
 //   box <n> second_run_exit=<exit status>           (the second program, run in the same folder
 //   box <n> second_run_err=<its standard error>      while box 1 is open; line ends as "\n")
 //   box <n> answered=<1|0>
@@ -64,6 +67,7 @@ void PrintControls(int n) {
     const int32_t window = ProgressWindow();
     const auto geometry = automation::WindowGeometry(window);
     std::printf("box %d window=%dx%d\n", n, geometry.client_w, geometry.client_h);
+    std::printf("box %d role=%s\n", n, automation::Accessible(window, "").role.c_str());
     for (const char* label : {"?PROGRESS:THERMOMETER", "?PROGRESS:USERSTRING", "?PROGRESS:PCTTEXT",
                               "?PROGRESS:CANCEL"}) {
         const auto state = automation::State(window, label);
@@ -71,10 +75,12 @@ void PrintControls(int n) {
             std::printf("box %d control %s=missing\n", n, label);
             continue;
         }
-        std::printf("box %d control %s=%s|%d|%d|%d,%d,%d,%d|%s|%s\n", n, label,
+        const auto heard = automation::Accessible(window, label);
+        std::printf("box %d control %s=%s|%d|%d|%d,%d,%d,%d|%s|%s|%s|%s\n", n, label,
                     state.widget_class.c_str(), state.visible ? 1 : 0, state.enabled ? 1 : 0,
                     state.x, state.y, state.w, state.h, state.text.c_str(),
-                    automation::Read(window, label).c_str());
+                    automation::Read(window, label).c_str(), heard.role.c_str(),
+                    heard.name.c_str());
     }
 }
 

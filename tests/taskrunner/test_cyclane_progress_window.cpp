@@ -20,17 +20,21 @@ struct DefinedControl {
     int x, y, w, h;
     const char* text;   // what it shows
     const char* value;  // what the automation interface reads from it
+    const char* role;   // what a screen reader is told it is, and its name
+    const char* name;
 };
 
 // The window is 142 x 59 dialog units with the caption "Progress..."; until the pass begins the
-// bar stands at 0 and both text lines are empty.
+// bar stands at 0 and both text lines are empty. A screen reader hears the bar by the window's
+// caption.
 constexpr int kWindowWidth = 142;
 constexpr int kWindowHeight = 59;
 constexpr DefinedControl kDefinition[] = {
-    {"?PROGRESS:THERMOMETER", "QProgressBar", 15, 15, 111, 12, "0", "0"},
-    {"?PROGRESS:USERSTRING", "QLabel", 0, 3, 141, 10, "", ""},
-    {"?PROGRESS:PCTTEXT", "QLabel", 0, 30, 141, 10, "", ""},
-    {"?PROGRESS:CANCEL", "QPushButton", 45, 42, 50, 15, "Cancel", "Cancel"},
+    {"?PROGRESS:THERMOMETER", "QProgressBar", 15, 15, 111, 12, "0", "0", "ProgressBar",
+     "Progress..."},
+    {"?PROGRESS:USERSTRING", "QLabel", 0, 3, 141, 10, "", "", "StaticText", ""},
+    {"?PROGRESS:PCTTEXT", "QLabel", 0, 30, 141, 10, "", "", "StaticText", ""},
+    {"?PROGRESS:CANCEL", "QPushButton", 45, 42, 50, 15, "Cancel", "Cancel", "Button", "Cancel"},
 };
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -73,6 +77,7 @@ TEST_F(CyclaneProgressWindow, EveryControlShowsWhatItsDefinitionGives) {
 
     EXPECT_EQ(findings["1 caption"], "Progress...");
     EXPECT_EQ(findings["1 application"], "Cyclane");  // as the desktop and screen readers know it
+    EXPECT_EQ(findings["1 role"], "Dialog");
     const auto size = Split(findings["1 window"], 'x');
     ASSERT_EQ(size.size(), 2u) << findings["1 window"];
     const auto units = UnitsOfWindow(std::stoi(size[0]), std::stoi(size[1]));
@@ -83,7 +88,7 @@ TEST_F(CyclaneProgressWindow, EveryControlShowsWhatItsDefinitionGives) {
         SCOPED_TRACE(control.label);
         const std::string found = findings[std::string("1 control ") + control.label];
         const auto fields = Split(found, '|');
-        ASSERT_EQ(fields.size(), 6u) << found;
+        ASSERT_EQ(fields.size(), 8u) << found;
         EXPECT_EQ(fields[0], control.widget_class);
         EXPECT_EQ(fields[1], "1") << "visible";
         EXPECT_EQ(fields[2], "1") << "enabled";
@@ -93,6 +98,8 @@ TEST_F(CyclaneProgressWindow, EveryControlShowsWhatItsDefinitionGives) {
         EXPECT_EQ(fields[3], defined) << "pixels at the window's dialog unit";
         EXPECT_EQ(fields[4], control.text);
         EXPECT_EQ(fields[5], control.value);
+        EXPECT_EQ(fields[6], control.role);
+        EXPECT_EQ(fields[7], control.name);
     }
 }
 
