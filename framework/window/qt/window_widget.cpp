@@ -336,7 +336,7 @@ QString WindowWidget::AnnouncedName(size_t index) {
     case Announced::ByPrompt:
         break;
     }
-    if (*def.text) return text_of(control);
+    if (const QString own = *def.text ? text_of(control) : QString(); !own.isEmpty()) return own;
     if (prompt) return text_of(*prompt);
     if (*def.tip) return FromAnsi(def.tip);
     if (*def.message) return FromAnsi(def.message);
