@@ -151,14 +151,15 @@ constexpr ControlKindEntry kKinds[] = {
     {.kind = ControlKind::Toolbar, .name = "Toolbar", .frame = FrameToolbar, .build = BuildToolbar},
 };
 
+// That each row has a build is not checked here: the sanitizer build (UndefinedBehaviorSanitizer)
+// cannot compare a function's address in a constant expression. The kinds' test builds each kind.
 constexpr bool InKindOrder() {
     for (size_t i = 0; i < std::size(kKinds); ++i) {
-        if (static_cast<size_t>(kKinds[i].kind) != i || kKinds[i].build == nullptr) return false;
+        if (static_cast<size_t>(kKinds[i].kind) != i) return false;
     }
     return true;
 }
-static_assert(InKindOrder(),
-              "kKinds has one row per ControlKind, in the enum's order, each with a build");
+static_assert(InKindOrder(), "kKinds has one row per ControlKind, in the enum's order");
 static_assert(std::size(kKinds) == kControlKindCount, "a ControlKind has no row in kKinds");
 
 }  // namespace
