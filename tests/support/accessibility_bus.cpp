@@ -18,6 +18,15 @@ namespace {
 constexpr char kDbusDaemon[] = "/usr/bin/dbus-daemon";
 constexpr char kDbusSend[] = "/usr/bin/dbus-send";
 constexpr char kBusLauncher[] = "/usr/libexec/at-spi-bus-launcher";
+constexpr char kSetpriv[] = "/usr/bin/setpriv";
+
+// The command line that runs `argv` so that it gets SIGTERM when the test that started it dies
+// without stopping it (a crash): util-linux's setpriv, where there is one.
+std::vector<std::string> EndingWithTheTest(std::vector<std::string> argv) {
+    if (::access(kSetpriv, X_OK) == 0)
+        argv.insert(argv.begin(), {kSetpriv, "--pdeathsig", "TERM", "--"});
+    return argv;
+}
 
 // SIGTERM, then SIGKILL when it has not ended within 2 s; reaps it.
 void End(pid_t& pid) {
@@ -51,9 +60,9 @@ AccessibilityBus::AccessibilityBus() {
         }
     }
     const std::string socket = folder_.Join("bus");
-    session_bus_ = StartChild(
-        {kDbusDaemon, "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket},
-        folder_.Join("session-bus.log"));
+    session_bus_ = StartChild(EndingWithTheTest({kDbusDaemon, "--session", "--nofork",
+                                                 "--nopidfile", "--address=unix:path=" + socket}),
+                              folder_.Join("session-bus.log"));
     if (session_bus_ < 0 ||
         !Eventually([&] { return ::access(socket.c_str(), F_OK) == 0; }, std::chrono::seconds(5))) {
         error_ = "the private D-Bus session bus did not start: " +
@@ -68,8 +77,8 @@ AccessibilityBus::AccessibilityBus() {
                                                   "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE"});
     // Without DISPLAY: the launcher would also publish the bus on the X server's root window,
     // where the next test's programs would find it after this bus has gone.
-    launcher_ = StartChild({kBusLauncher, "--launch-immediately"}, folder_.Join("launcher.log"),
-                           {"DISPLAY"});
+    launcher_ = StartChild(EndingWithTheTest({kBusLauncher, "--launch-immediately"}),
+                           folder_.Join("launcher.log"), {"DISPLAY"});
     const bool ready =
         launcher_ > 0 &&
         Eventually(

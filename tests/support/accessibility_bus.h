@@ -4,8 +4,10 @@
 // AccessibilityBus starts a private D-Bus session bus and the accessibility bus launcher on it
 // (Debian's dbus and at-spi2-core), points this process at them (DBUS_SESSION_BUS_ADDRESS, and
 // QT_LINUX_ACCESSIBILITY_ALWAYS_ON so that Qt puts its windows on the bus without a screen reader
-// asking), and stops them when destroyed. Make it before the process's first window: Qt reads
-// the environment when the application starts. Every wait is bounded.
+// asking), and stops them when destroyed; should the test die first, they get SIGTERM when the
+// thread that made the bus ends (make it on the test's main thread). Make it before the
+// process's first window: Qt reads the environment when the application starts. Every wait is
+// bounded.
 //
 // ReadAccessibleTree asks the bus for the objects of one process's application, by way of
 // tests/support/atspi_tree.py (Debian's python3-gi and gir1.2-atspi-2.0), once the windows named
