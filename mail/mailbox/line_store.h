@@ -125,7 +125,8 @@ private:
         size_t offset;
         uint32_t block;
     };
-    // A growable byte stream for the lengths (moved as it grows; only offsets point into it).
+    // A growable byte stream for the lengths and the marks (moved as it grows, without copying
+    // once it is large; only offsets point into it).
     class ByteStream {
     public:
         ByteStream() = default;
@@ -155,6 +156,7 @@ private:
     // Decodes the length entry at `at`: the line's length and whether it opens the next block.
     static size_t DecodeLength(const uint8_t* at, size_t* length, bool* next_block);
     void Step(Cursor& cursor) const;  // to the next line
+    [[nodiscard]] Mark MarkAt(int32_t index) const;
     void StoreLength(size_t length, bool next_block);
 
     int32_t capacity_;
@@ -164,7 +166,7 @@ private:
     // The next line opens a new block (set when the room moved to one).
     bool next_in_new_block_ = false;
     ByteStream lengths_;
-    std::vector<Mark> marks_;
+    ByteStream marks_;  // a Mark for every kLinesPerMark-th line
     mutable std::array<Cursor, 4> cursors_{};
     mutable size_t next_cursor_ = 0;
 };

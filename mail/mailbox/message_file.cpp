@@ -49,7 +49,7 @@ size_t NextMessageFileLine(std::string_view bytes, size_t at, std::string_view* 
 // `part_starts`, when given, gets every line that begins with "--".
 int32_t ReadImportLines(const std::string& path, bool header_only, LineStore& lines,
                         LineNumbers* part_starts) {
-    constexpr size_t kPiece = 1 << 20;
+    constexpr size_t kPiece = 256 * 1024;
     if (path.empty()) return -1;
     platform::ExclusiveFile file;
     if (!file.Open(path, platform::OpenMode::Read)) return -2;
