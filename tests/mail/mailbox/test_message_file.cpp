@@ -13,6 +13,8 @@
 #include "mail/mailbox/message_limits.h"
 #include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/message_shapes.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -184,8 +186,8 @@ TEST_F(MessageFile, HeaderLinesKeepTheirCapacity) {
 }
 
 TEST_F(MessageFile, AnImportedMessageCostsAboutItsSizeWhateverItsLines) {
-    for (const auto& shape : mailbox_test::kLineShapes) {
-        const std::string text = mailbox_test::MessageOfShape(shape, 4 * 1000 * 1000);
+    for (const auto& shape : test_support::kLineShapes) {
+        const std::string text = test_support::MessageOfShape(shape, 4 * 1000 * 1000);
         ASSERT_TRUE(test_support::WriteFile(file_, text));
         LoadedMessage message;
         ASSERT_EQ(kestrom::ImportMessage(file_, message), 0) << shape.name;
@@ -197,19 +199,19 @@ TEST_F(MessageFile, AnImportedMessageCostsAboutItsSizeWhateverItsLines) {
 
 TEST_F(MessageFile, AnImportNeverHoldsMuchMoreThanTheFile) {
     // The peak while the file is read and cut, not only what stays: 16 MB of each shape.
-    for (const auto& shape : mailbox_test::kLineShapes) {
+    for (const auto& shape : test_support::kLineShapes) {
         const size_t size = [&] {
-            const std::string text = mailbox_test::MessageOfShape(shape, 16 * 1000 * 1000);
+            const std::string text = test_support::MessageOfShape(shape, 16 * 1000 * 1000);
             EXPECT_TRUE(test_support::WriteFile(file_, text));
             return text.size();
         }();
         for (const auto import : {kestrom::ImportMessage, kestrom::ImportMessageHeader}) {
-            const std::optional<size_t> peak = mailbox_test::PeakMemoryOf([&] {
+            const std::optional<size_t> peak = test_support::PeakMemoryOf([&] {
                 LoadedMessage message;
                 return import(file_, message) == 0 && message.header_lines.Count() == 1;
             });
             ASSERT_TRUE(peak) << shape.name;
-            EXPECT_LT(static_cast<double>(*peak), 1.2 * static_cast<double>(size) + 2e6)
+            EXPECT_LT(static_cast<double>(*peak), 1.15 * static_cast<double>(size) + 1e6)
                 << shape.name << ": " << *peak << " bytes at the peak";
         }
     }

@@ -8,6 +8,7 @@
 #include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/mail/mailbox/pop3_test_support.h"
 #include "tests/support/dovecot_server.h"
+#include "tests/support/message_shapes.h"
 
 namespace {
 
@@ -191,8 +192,8 @@ TEST_F(Pop3Dovecot, LargeMessageLoadsWhole) {
 TEST_F(Pop3Dovecot, ALoadedMessageCostsAboutItsSizeWhateverItsLines) {
     // The message's size on the wire (line ends included), against what the loaded lists hold.
     std::vector<std::string> messages;
-    for (const auto& shape : mailbox_test::kLineShapes) {
-        messages.push_back(mailbox_test::MessageOfShape(shape, 4 * 1000 * 1000));
+    for (const auto& shape : test_support::kLineShapes) {
+        messages.push_back(test_support::MessageOfShape(shape, 4 * 1000 * 1000));
         ASSERT_TRUE(server_.AddMessage("alice", messages.back()));
     }
     Pop3Session session;
@@ -202,7 +203,7 @@ TEST_F(Pop3Dovecot, ALoadedMessageCostsAboutItsSizeWhateverItsLines) {
         ASSERT_EQ(kestrom::Pop3LoadEmail(session, message, static_cast<int32_t>(i) + 3), 0);
         const double ratio = static_cast<double>(mailbox_test::LoadedBytes(message)) /
                              static_cast<double>(messages[i].size());
-        EXPECT_LT(ratio, 1.15) << mailbox_test::kLineShapes[i].name;
+        EXPECT_LT(ratio, 1.15) << test_support::kLineShapes[i].name;
     }
 }
 
