@@ -64,6 +64,14 @@ public:
     // The first `length` bytes of the room are the next line; false, and nothing stored, when the
     // store holds its capacity already.
     bool CommitTail(size_t length);
+    // Where the room begins (right after the last line's text), and how many bytes it has before
+    // TailSpace must move it to a new block; nullptr and 0 before the first block.
+    [[nodiscard]] const char* Tail() const {
+        return blocks_.empty() ? nullptr : blocks_.back().bytes + blocks_.back().used;
+    }
+    [[nodiscard]] size_t TailRoom() const {
+        return blocks_.empty() ? 0 : blocks_.back().size - blocks_.back().used;
+    }
     // Makes room for `count` more lines and `text` more bytes, when the size is known beforehand.
     void Reserve(int32_t count, size_t text);
     // Gives back the room after the last line (once a load is complete).

@@ -2,6 +2,7 @@
 // message loads (stuffed dots, "-ERR"-looking body lines, MIME boundaries), delete then quit.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tests/mail/mailbox/pop3_test_support.h"
 #include "tests/support/dovecot_server.h"
 #include "tests/support/message_shapes.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -205,6 +207,23 @@ TEST_F(Pop3Dovecot, ALoadedMessageCostsAboutItsSizeWhateverItsLines) {
                              static_cast<double>(messages[i].size());
         EXPECT_LT(ratio, 1.15) << test_support::kLineShapes[i].name;
     }
+}
+
+TEST_F(Pop3Dovecot, ALoadNeverHoldsMuchMoreThanTheMessage) {
+    // RETR of 20 MB, connect to disconnect, in a process of its own: the peak over the message.
+    const std::string big =
+        test_support::MessageOfShape(test_support::kLineShapes[0], 20 * 1000 * 1000);
+    ASSERT_TRUE(server_.AddMessage("alice", big));
+    const std::optional<size_t> peak = test_support::PeakMemoryOf([&] {
+        Pop3Session session;
+        LoadedMessage message;
+        return Connect(session) == 0 && kestrom::Pop3LoadEmail(session, message, 3) == 0 &&
+               message.message_lines.TextBytes() + 2 * message.message_lines.Count() ==
+                   big.size() &&
+               kestrom::Pop3Disconnect(session) == 0;
+    });
+    ASSERT_TRUE(peak);
+    EXPECT_LT(static_cast<double>(*peak), 1.5 * static_cast<double>(big.size())) << *peak;
 }
 
 }  // namespace
