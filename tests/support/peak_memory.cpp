@@ -1,5 +1,6 @@
 #include "tests/support/peak_memory.h"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,9 @@ std::optional<size_t> PeakMemoryOf(const std::function<bool()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_ends[0]);
+        // Free memory the allocator still holds goes back to the system first: the work would
+        // otherwise reuse it without its peak showing.
+        ::malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak is set back to what is held
         const long before = StatusKib("VmRSS");
         const bool worked = work();
