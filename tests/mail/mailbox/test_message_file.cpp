@@ -198,6 +198,9 @@ TEST_F(MessageFile, AnImportedMessageCostsAboutItsSizeWhateverItsLines) {
 }
 
 TEST_F(MessageFile, AnImportNeverHoldsMuchMoreThanTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory (shadow, quarantine) hides the work's peak";
+#endif
     // The peak while the file is read and cut, not only what stays: 16 MB of each shape.
     for (const auto& shape : test_support::kLineShapes) {
         const size_t size = [&] {

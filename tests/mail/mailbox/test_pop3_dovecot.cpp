@@ -210,6 +210,9 @@ TEST_F(Pop3Dovecot, ALoadedMessageCostsAboutItsSizeWhateverItsLines) {
 }
 
 TEST_F(Pop3Dovecot, ALoadNeverHoldsMuchMoreThanTheMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory (shadow, quarantine) hides the work's peak";
+#endif
     // RETR of 20 MB, connect to disconnect, in a process of its own: the peak over the message.
     const std::string big =
         test_support::MessageOfShape(test_support::kLineShapes[0], 20 * 1000 * 1000);
