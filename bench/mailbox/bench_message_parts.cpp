@@ -3,7 +3,9 @@
 // taken and its attachments saved as files. Beside it Python's email package does the same with
 // the same file in the same run (parse, plain-text content, each attachment decoded and written).
 //   bench_message_parts [rounds, default 3]
-// Each side runs `rounds` times; the best round counts. Prints its figures.
+// Each side runs `rounds` times; the best round counts. Prints its figures, and the peak memory of
+// an import (in a process of its own) over the file's size for files of 20 MB made of long lines,
+// empty lines and lines ended by a CR alone: the memory follows the size, not the number of lines.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,8 @@
 #include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/message_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/message_shapes.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -78,6 +82,24 @@ for _ in range(rounds):
 print(saved, len(text), best)
 )";
 
+// The peak memory of importing a 20 MB file of each line shape, over the file's size.
+bool PrintImportPeaks(const test_support::TempFolder& scratch) {
+    const std::string path = scratch.Join("shape.eml");
+    for (const auto& shape : test_support::kLineShapes) {
+        const std::string message = test_support::MessageOfShape(shape, 20 * 1000 * 1000);
+        if (!test_support::WriteFile(path, message)) return false;
+        const auto peak = test_support::PeakMemoryOf([&] {
+            kestrom::LoadedMessage loaded;
+            return kestrom::ImportMessage(path, loaded) == 0;
+        });
+        if (!peak) return false;
+        std::printf("peak memory of an import, %.1f MB of %s: %.2f x the file\n",
+                    message.size() / 1e6, shape.name,
+                    static_cast<double>(*peak) / static_cast<double>(message.size()));
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +157,10 @@ int main(int argc, char** argv) {
     }
     std::printf("Python email: %.3f s per message (plain text of %zu characters, %d files saved)\n",
                 python_best, python_text, python_saved);
+    if (!PrintImportPeaks(scratch)) {
+        std::fprintf(stderr, "an import of a shape failed\n");
+        return 1;
+    }
     std::printf("ours is %.1f x as fast\n", python_best / best);
     return 0;
 }

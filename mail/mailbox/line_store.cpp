@@ -188,7 +188,6 @@ LineStore::LineStore(LineStore&& other) noexcept
       cursors_(other.cursors_),
       next_cursor_(other.next_cursor_) {
     other.blocks_.clear();
-    other.marks_.clear();
     other.cursors_ = {};
 }
 
@@ -203,7 +202,6 @@ LineStore& LineStore::operator=(LineStore&& other) noexcept {
         next_in_new_block_ = std::exchange(other.next_in_new_block_, false);
         lengths_ = std::move(other.lengths_);
         marks_ = std::move(other.marks_);
-        other.marks_.clear();
         cursors_ = std::exchange(other.cursors_, {});
         next_cursor_ = other.next_cursor_;
     }
@@ -232,6 +230,12 @@ void LineStore::StoreLength(size_t length, bool next_block) {
     std::memcpy(lengths_.Grow(n), entry, n);
 }
 
+LineStore::Mark LineStore::MarkAt(int32_t index) const {
+    Mark mark;
+    std::memcpy(&mark, marks_.Data() + static_cast<size_t>(index) * sizeof(Mark), sizeof mark);
+    return mark;
+}
+
 void LineStore::Step(Cursor& cursor) const {
     size_t length = 0;
     bool next_block = false;
@@ -250,7 +254,7 @@ void LineStore::Step(Cursor& cursor) const {
 std::string_view LineStore::Line(int32_t position) const {
     if (position < 1 || position > count_) return {};
     const int32_t line = position - 1;
-    const Mark& mark = marks_[static_cast<size_t>(line / kLinesPerMark)];
+    const Mark mark = MarkAt(line / kLinesPerMark);
     Cursor cursor{line / kLinesPerMark * kLinesPerMark, mark.block, mark.offset, mark.length_at};
     size_t slot = cursors_.size();
     for (size_t i = 0; i < cursors_.size(); ++i) {
@@ -297,7 +301,10 @@ bool LineStore::CommitTail(size_t length) {
     if (count_ >= capacity_) return false;
     const uint32_t block = blocks_.empty() ? 0 : static_cast<uint32_t>(blocks_.size() - 1);
     const size_t offset = blocks_.empty() ? 0 : blocks_.back().used;
-    if (count_ % kLinesPerMark == 0) marks_.push_back(Mark{lengths_.Size(), offset, block});
+    if (count_ % kLinesPerMark == 0) {
+        const Mark mark{lengths_.Size(), offset, block};
+        std::memcpy(marks_.Grow(sizeof mark), &mark, sizeof mark);
+    }
     StoreLength(length, next_in_new_block_);
     next_in_new_block_ = false;
     if (length > 0) blocks_.back().used += length;
@@ -326,7 +333,8 @@ bool LineStore::Append(std::string_view line) {
 void LineStore::Reserve(int32_t count, size_t text) {
     if (count > 0) {
         lengths_.Reserve(lengths_.Size() + static_cast<size_t>(count));
-        marks_.reserve(marks_.size() + static_cast<size_t>(count) / kLinesPerMark + 1);
+        marks_.Reserve(marks_.Size() +
+                       (static_cast<size_t>(count) / kLinesPerMark + 1) * sizeof(Mark));
     }
     if (text > 0) (void)TailSpace(text);
 }
@@ -334,11 +342,11 @@ void LineStore::Reserve(int32_t count, size_t text) {
 void LineStore::ShrinkToFit() {
     if (!blocks_.empty()) TrimBlock(blocks_.back());
     lengths_.ShrinkToFit();
-    marks_.shrink_to_fit();
+    marks_.ShrinkToFit();
 }
 
 size_t LineStore::AllocatedBytes() const {
-    size_t bytes = lengths_.Allocated() + marks_.capacity() * sizeof(Mark);
+    size_t bytes = lengths_.Allocated() + marks_.Allocated();
     for (const Block& block : blocks_) bytes += block.size;
     return bytes;
 }
@@ -346,7 +354,7 @@ size_t LineStore::AllocatedBytes() const {
 void LineStore::Clear() {
     for (Block& block : blocks_) FreeBlock(block);
     std::vector<Block>().swap(blocks_);
-    std::vector<Mark>().swap(marks_);
+    marks_.Clear();
     lengths_.Clear();
     count_ = 0;
     text_bytes_ = 0;
@@ -361,9 +369,10 @@ LineStore::Iterator LineStore::begin() const {
     Iterator it;
     it.store_ = this;
     if (count_ > 0) {
-        it.block_ = marks_[0].block;
-        it.offset_ = marks_[0].offset;
-        it.length_at_ = marks_[0].length_at;
+        const Mark mark = MarkAt(0);
+        it.block_ = mark.block;
+        it.offset_ = mark.offset;
+        it.length_at_ = mark.length_at;
     }
     return it;
 }

@@ -64,6 +64,14 @@ public:
     // The first `length` bytes of the room are the next line; false, and nothing stored, when the
     // store holds its capacity already.
     bool CommitTail(size_t length);
+    // Where the room begins (right after the last line's text), and how many bytes it has before
+    // TailSpace must move it to a new block; nullptr and 0 before the first block.
+    [[nodiscard]] const char* Tail() const {
+        return blocks_.empty() ? nullptr : blocks_.back().bytes + blocks_.back().used;
+    }
+    [[nodiscard]] size_t TailRoom() const {
+        return blocks_.empty() ? 0 : blocks_.back().size - blocks_.back().used;
+    }
     // Makes room for `count` more lines and `text` more bytes, when the size is known beforehand.
     void Reserve(int32_t count, size_t text);
     // Gives back the room after the last line (once a load is complete).
@@ -125,7 +133,8 @@ private:
         size_t offset;
         uint32_t block;
     };
-    // A growable byte stream for the lengths (moved as it grows; only offsets point into it).
+    // A growable byte stream for the lengths and the marks (moved as it grows, without copying
+    // once it is large; only offsets point into it).
     class ByteStream {
     public:
         ByteStream() = default;
@@ -155,6 +164,7 @@ private:
     // Decodes the length entry at `at`: the line's length and whether it opens the next block.
     static size_t DecodeLength(const uint8_t* at, size_t* length, bool* next_block);
     void Step(Cursor& cursor) const;  // to the next line
+    [[nodiscard]] Mark MarkAt(int32_t index) const;
     void StoreLength(size_t length, bool next_block);
 
     int32_t capacity_;
@@ -164,7 +174,7 @@ private:
     // The next line opens a new block (set when the room moved to one).
     bool next_in_new_block_ = false;
     ByteStream lengths_;
-    std::vector<Mark> marks_;
+    ByteStream marks_;  // a Mark for every kLinesPerMark-th line
     mutable std::array<Cursor, 4> cursors_{};
     mutable size_t next_cursor_ = 0;
 };

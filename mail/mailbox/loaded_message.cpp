@@ -52,6 +52,8 @@ void LoadedMessage::ClearMessage() {
 
 bool LoadedMessage::AppendMessageLine(std::string_view line) {
     if (!message_lines.Append(line)) return false;
+    // The line as stored: a line received into the store's room was moved by the Append.
+    line = message_lines.Line(message_lines.Count());
     if (const auto boundary = BoundaryInLine(line)) {
         if (boundaries.Append(*boundary))
             known_boundaries_.insert(boundaries.Line(boundaries.Count()));

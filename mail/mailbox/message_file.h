@@ -14,14 +14,17 @@
 //                        file in the target's folder that is renamed into place only when whole
 //                        (platform/atomic_file.h), so a failure (a full disk) leaves the file that
 //                        was there before as it was. A symbolic link at the path is followed once.
-//   ImportMessageHeader  0 loaded; -1 empty path; -2 cannot be opened (missing, held by another);
-//   ImportMessage        -3 the file holds no line. A failure leaves the message unchanged.
+//   ImportMessageHeader  0 loaded; -1 empty path; -2 cannot be opened (missing, held by another,
+//   ImportMessage        not a plain file: a FIFO or a device is never read), holds more than
+//                        kMessageCeiling bytes (message_limits.h), or a read failed; -3 the file
+//                        holds no line. A failure leaves the message unchanged.
 // ImportMessageHeader replaces only the header lines: the file's lines before its first empty line
 // (at most kHeaderLineCapacity). ImportMessage replaces the header lines the same way and the
 // message lines with every line of the file, empties the boundaries and the attachment names, and
 // makes every line that begins with "--" a part start (closing delimiters and signature
-// separators too); no leading dot is removed. The lines are counted before they are stored, so
-// the list is sized once.
+// separators too); no leading dot is removed. The file is read in pieces straight into the block
+// where its lines stay and cut there (line_store.h), so an import holds about the file's size
+// whatever its lines, and never more than the lines and one piece while it reads.
 #pragma once
 
 #include <cstdint>

@@ -304,9 +304,15 @@ int32_t Pop3LoadEmail(Pop3Session& session, LoadedMessage& message, int32_t numb
     const Pop3Exchange retr = ExchangePop3Command(session, Pop3Command("RETR", number));
     if (retr.outcome == Pop3Outcome::Failed) return -2;
     if (retr.outcome == Pop3Outcome::NotAccepted) return -3;
-    const bool complete =
-        ReadReplyLines(session, MessageByteLimit(session, number),
-                       [&](std::string_view line) { (void)message.AppendMessageLine(line); });
+    bool complete = false;
+    {
+        // The reply is received straight into the room after the message's last line, where
+        // its lines stay.
+        const Pop3LineBuffer::ReceiveIntoStore into(session.received, message.message_lines);
+        complete =
+            ReadReplyLines(session, MessageByteLimit(session, number),
+                           [&](std::string_view line) { (void)message.AppendMessageLine(line); });
+    }
     message.message_lines.ShrinkToFit();
     return complete ? 0 : -4;
 }

@@ -17,6 +17,15 @@
 // line is never more than max_line bytes plus one receive, and no byte is looked at twice, so
 // reading takes time that grows with the bytes read, whatever the line lengths and the receive
 // sizes. A view returned stays valid until the next call that changes the buffer.
+//
+// Receiving into a line store: while a ReceiveIntoStore lives, the buffer keeps its bytes in the
+// room after the store's last line (LineStore::TailSpace) instead of its own memory, so a whole
+// message is received where its lines stay: a delivered line that is appended to the store
+// (LineStore::Append with the view, or a part of it such as the line without a stuffed dot) is
+// only moved down over the line ends before it, never copied into another buffer. Meanwhile
+// nothing but lines this buffer delivered may be appended to that store; a line delivered and
+// not appended (the terminator) is simply left behind. Bytes still pending when it ends go back
+// to the buffer's own memory.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +37,25 @@ namespace kestrom {
 
 inline constexpr size_t kMaxPop3Line = 65536;
 
+class LineStore;
+
 class Pop3LineBuffer {
 public:
     explicit Pop3LineBuffer(size_t max_line = kMaxPop3Line);
+    Pop3LineBuffer(const Pop3LineBuffer&) = delete;
+    Pop3LineBuffer& operator=(const Pop3LineBuffer&) = delete;
+
+    // Receives into `store` for its lifetime (see above).
+    class ReceiveIntoStore {
+    public:
+        ReceiveIntoStore(Pop3LineBuffer& buffer, LineStore& store);
+        ~ReceiveIntoStore();
+        ReceiveIntoStore(const ReceiveIntoStore&) = delete;
+        ReceiveIntoStore& operator=(const ReceiveIntoStore&) = delete;
+
+    private:
+        Pop3LineBuffer& buffer_;
+    };
 
     // Room for at least `size` more bytes at the end; write into it, then Commit what was written.
     [[nodiscard]] char* ReceiveSpace(size_t size);
@@ -47,9 +72,17 @@ public:
     void Clear() { start_ = clean_ = end_ = 0; }
 
 private:
+    // The bytes: the buffer's own memory, or the room in the store it receives into.
+    [[nodiscard]] char* Data() const { return store_ ? room_ : data_.get(); }
+    // Takes account of the lines the store took since the last call (they left the room's start).
+    void FollowStore();
+    void SwitchTo(LineStore* store);
+
     size_t max_line_;
     std::unique_ptr<char[]> data_;
     size_t capacity_ = 0;
+    LineStore* store_ = nullptr;
+    char* room_ = nullptr;  // with a store: where the offsets below count from
     // [start_, clean_): bytes of the current line seen so far, CRs already taken out.
     // [clean_, end_): bytes not looked at yet.
     size_t start_ = 0;

@@ -36,24 +36,6 @@ inline void LoadLines(kestrom::LoadedMessage& message, std::string_view text, Lo
     }
 }
 
-// A message of about `bytes` bytes whose body is lines of one shape, for what loading it costs.
-struct LineShape {
-    const char* name;
-    std::string_view line;  // one body line with its line end
-};
-inline constexpr LineShape kLineShapes[] = {
-    {"76-character lines",
-     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/ABCDEFGHIJKL\r\n"},
-    {"empty lines", "\r\n"},
-    {"one-character lines", "x\r\n"},
-    {"CR-only line ends", "\r"},
-};
-inline std::string MessageOfShape(const LineShape& shape, size_t bytes) {
-    std::string message = "Subject: lines of one shape\r\n\r\n";
-    message.reserve(bytes + shape.line.size());
-    while (message.size() < bytes) message += shape.line;
-    return message;
-}
 // What the loaded message's lists hold in memory.
 inline size_t LoadedBytes(const kestrom::LoadedMessage& message) {
     return message.header_lines.AllocatedBytes() + message.message_lines.AllocatedBytes() +

@@ -1,6 +1,8 @@
 // Message files on disk: how a file is cut into lines, what export writes, and what the two
 // imports load into the message (and leave alone when they fail).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -8,8 +10,11 @@
 
 #include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/message_file.h"
+#include "mail/mailbox/message_limits.h"
 #include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/support/file_holder.h"
+#include "tests/support/message_shapes.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -181,8 +186,8 @@ TEST_F(MessageFile, HeaderLinesKeepTheirCapacity) {
 }
 
 TEST_F(MessageFile, AnImportedMessageCostsAboutItsSizeWhateverItsLines) {
-    for (const auto& shape : mailbox_test::kLineShapes) {
-        const std::string text = mailbox_test::MessageOfShape(shape, 4 * 1000 * 1000);
+    for (const auto& shape : test_support::kLineShapes) {
+        const std::string text = test_support::MessageOfShape(shape, 4 * 1000 * 1000);
         ASSERT_TRUE(test_support::WriteFile(file_, text));
         LoadedMessage message;
         ASSERT_EQ(kestrom::ImportMessage(file_, message), 0) << shape.name;
@@ -190,6 +195,52 @@ TEST_F(MessageFile, AnImportedMessageCostsAboutItsSizeWhateverItsLines) {
                              static_cast<double>(text.size());
         EXPECT_LT(ratio, 1.15) << shape.name;
     }
+}
+
+TEST_F(MessageFile, AnImportNeverHoldsMuchMoreThanTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory (shadow, quarantine) hides the work's peak";
+#endif
+    // The peak while the file is read and cut, not only what stays: 16 MB of each shape.
+    for (const auto& shape : test_support::kLineShapes) {
+        const size_t size = [&] {
+            const std::string text = test_support::MessageOfShape(shape, 16 * 1000 * 1000);
+            EXPECT_TRUE(test_support::WriteFile(file_, text));
+            return text.size();
+        }();
+        for (const auto import : {kestrom::ImportMessage, kestrom::ImportMessageHeader}) {
+            const std::optional<size_t> peak = test_support::PeakMemoryOf([&] {
+                LoadedMessage message;
+                return import(file_, message) == 0 && message.header_lines.Count() == 1;
+            });
+            ASSERT_TRUE(peak) << shape.name;
+            EXPECT_LT(static_cast<double>(*peak), 1.15 * static_cast<double>(size) + 1e6)
+                << shape.name << ": " << *peak << " bytes at the peak";
+        }
+    }
+}
+
+TEST_F(MessageFile, ImportsRefuseWhatIsNoMessageFile) {
+    mailbox_test::LoadLines(message_, kMessage, Load::FromServer);
+    message_.header_lines.Append("Subject: kept");
+    // Past the ceiling (a sparse file: nothing is written to disk), a FIFO without a writer and a
+    // device that never ends: refused at once as files that cannot be read.
+    const std::string big = folder_.Join("big.eml");
+    ASSERT_TRUE(test_support::WriteFile(big, "Subject: big\r\n\r\n"));
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kestrom::kMessageCeiling) + 1), 0);
+    const std::string fifo = folder_.Join("fifo.eml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {big, fifo, std::string("/dev/zero")}) {
+        for (const auto import : {kestrom::ImportMessage, kestrom::ImportMessageHeader}) {
+            EXPECT_EQ(import(path, message_), -2) << path;
+        }
+    }
+    EXPECT_EQ(Texts(message_.header_lines), Lines{"Subject: kept"});
+    EXPECT_EQ(message_.message_lines.Count(), 10);
+    // At the ceiling a file is still read.
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kestrom::kMessageCeiling)), 0);
+    EXPECT_EQ(kestrom::ImportMessageHeader(big, message_), 0);
+    EXPECT_EQ(Texts(message_.header_lines), Lines{"Subject: big"});
 }
 
 }  // namespace

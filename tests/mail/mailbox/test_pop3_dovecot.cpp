@@ -2,12 +2,15 @@
 // message loads (stuffed dots, "-ERR"-looking body lines, MIME boundaries), delete then quit.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/mail/mailbox/pop3_test_support.h"
 #include "tests/support/dovecot_server.h"
+#include "tests/support/message_shapes.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -191,8 +194,8 @@ TEST_F(Pop3Dovecot, LargeMessageLoadsWhole) {
 TEST_F(Pop3Dovecot, ALoadedMessageCostsAboutItsSizeWhateverItsLines) {
     // The message's size on the wire (line ends included), against what the loaded lists hold.
     std::vector<std::string> messages;
-    for (const auto& shape : mailbox_test::kLineShapes) {
-        messages.push_back(mailbox_test::MessageOfShape(shape, 4 * 1000 * 1000));
+    for (const auto& shape : test_support::kLineShapes) {
+        messages.push_back(test_support::MessageOfShape(shape, 4 * 1000 * 1000));
         ASSERT_TRUE(server_.AddMessage("alice", messages.back()));
     }
     Pop3Session session;
@@ -202,8 +205,28 @@ TEST_F(Pop3Dovecot, ALoadedMessageCostsAboutItsSizeWhateverItsLines) {
         ASSERT_EQ(kestrom::Pop3LoadEmail(session, message, static_cast<int32_t>(i) + 3), 0);
         const double ratio = static_cast<double>(mailbox_test::LoadedBytes(message)) /
                              static_cast<double>(messages[i].size());
-        EXPECT_LT(ratio, 1.15) << mailbox_test::kLineShapes[i].name;
+        EXPECT_LT(ratio, 1.15) << test_support::kLineShapes[i].name;
     }
+}
+
+TEST_F(Pop3Dovecot, ALoadNeverHoldsMuchMoreThanTheMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory (shadow, quarantine) hides the work's peak";
+#endif
+    // RETR of 20 MB, connect to disconnect, in a process of its own: the peak over the message.
+    const std::string big =
+        test_support::MessageOfShape(test_support::kLineShapes[0], 20 * 1000 * 1000);
+    ASSERT_TRUE(server_.AddMessage("alice", big));
+    const std::optional<size_t> peak = test_support::PeakMemoryOf([&] {
+        Pop3Session session;
+        LoadedMessage message;
+        return Connect(session) == 0 && kestrom::Pop3LoadEmail(session, message, 3) == 0 &&
+               message.message_lines.TextBytes() + 2 * message.message_lines.Count() ==
+                   big.size() &&
+               kestrom::Pop3Disconnect(session) == 0;
+    });
+    ASSERT_TRUE(peak);
+    EXPECT_LT(static_cast<double>(*peak), 1.5 * static_cast<double>(big.size())) << *peak;
 }
 
 }  // namespace
