@@ -83,12 +83,12 @@ void Check(const kestrom::LoadedMessage& message) {
     }
 
     size_t collected = 0;
-    kestrom::CollectAttachments(message.message_lines, message.part_starts, std::nullopt,
-                                [&](const kestrom::AttachmentBody& body) {
-                                    if (collected >= names.size() || body.name != names[collected])
-                                        Fail("the save scan found another part than the name scan");
-                                    ++collected;
-                                });
+    kestrom::SelectAttachments(message.message_lines, message.part_starts, std::nullopt,
+                               [&](const kestrom::AttachmentPart& part) {
+                                   if (collected >= names.size() || part.name != names[collected])
+                                       Fail("the save scan found another part than the name scan");
+                                   ++collected;
+                               });
 
     const std::string folder = Parent() + "/pop3";
     const int32_t written =

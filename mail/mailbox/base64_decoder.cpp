@@ -65,4 +65,8 @@ std::string Base64Decode(std::string_view text) {
     return decoded;
 }
 
+size_t Base64DecodedSize(std::string_view text) {
+    return Decode(text, nullptr);
+}
+
 }  // namespace kestrom

@@ -14,11 +14,14 @@
 //   - Two passes: the first counts the output, which is then allocated once at exactly that size.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace kestrom {
 
 [[nodiscard]] std::string Base64Decode(std::string_view text);
+// The number of bytes Base64Decode gives for the text, without making them.
+[[nodiscard]] size_t Base64DecodedSize(std::string_view text);
 
 }  // namespace kestrom

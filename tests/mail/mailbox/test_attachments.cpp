@@ -2,6 +2,7 @@
 // name, and the files written into a real folder.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "mail/mailbox/attachments.h"
 #include "mail/mailbox/loaded_message.h"
+#include "platform/file_descriptor.h"
 #include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/temp_home.h"
@@ -175,6 +177,56 @@ TEST_F(SaveAttachments, SameNameSavedInTurn) {
         "Content-Type: text/plain; name=a.txt\n\nsecond\n--b--";
     EXPECT_EQ(Save(text, "a.txt"), 2);
     EXPECT_EQ(Saved("a.txt"), "second\r\n");
+}
+
+// How many times a file of that name was put in place in the folder while `act` ran (created, or
+// renamed over the old one).
+template <typename Act>
+int TimesPutInPlace(const std::string& folder, std::string_view name, Act act) {
+    const platform::FileDescriptor watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    EXPECT_TRUE(watch.Valid());
+    EXPECT_GE(inotify_add_watch(watch.Get(), folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    act();
+    int times = 0;
+    alignas(inotify_event) char events[64 * 1024];
+    ssize_t got = 0;
+    while ((got = read(watch.Get(), events, sizeof events)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            EXPECT_EQ(event->mask & IN_Q_OVERFLOW, 0u);
+            if (event->len > 0 && std::string_view(event->name) == name) ++times;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return times;
+}
+
+TEST_F(SaveAttachments, ManyPartsInOneHeaderBlockWriteTheFileOnce) {
+    // A crafted message: 300 parts open one after the other inside one header block, each with
+    // the same name line, so each has the same body. Each is counted, as each replaces the file
+    // in turn; the file is put in place once.
+    std::string text = "Content-Type: multipart/mixed; boundary=b\n\n";
+    for (int i = 0; i < 300; ++i) text += "--b\nContent-Type: application/pdf; name=\"a.pdf\"\n";
+    text += "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n\n--b--";
+    int32_t saved = 0;
+    EXPECT_EQ(TimesPutInPlace(folder_, "a.pdf", [&] { saved = Save(text); }), 1);
+    EXPECT_EQ(saved, 300);
+    EXPECT_EQ(Saved("a.pdf"), "%PDF-1.4\n");
+    EXPECT_EQ(FolderEntries(folder_), Names{"a.pdf"});
+    EXPECT_EQ(kestrom::AttachmentNames(message_.message_lines, message_.part_starts),
+              Names(300, "a.pdf"));
+
+    // Parts of one name with different bodies (a second boundary's delimiters among them): the
+    // file holds the last, written once.
+    std::string mixed = "Content-Type: multipart/mixed; boundary=b\nContent-Type: x; boundary=c\n";
+    for (int i = 0; i < 100; ++i)
+        mixed +=
+            "--b\nContent-Type: text/plain; name=t.txt\n--c\nContent-Type: text/plain; "
+            "name=t.txt\n";
+    mixed += "\nfirst\n--c\nsecond\n--b--";
+    EXPECT_EQ(TimesPutInPlace(folder_, "t.txt", [&] { saved = Save(mixed, "t.txt"); }), 1);
+    EXPECT_EQ(saved, 200);
+    EXPECT_EQ(Saved("t.txt"), "first\r\n");
 }
 
 TEST_F(SaveAttachments, NothingWithoutABodyEnd) {
