@@ -240,11 +240,22 @@ void SelectAttachments(const LineStore& lines, const LineNumbers& part_starts,
 
 std::string AttachmentBytes(const LineStore& lines, const AttachmentPart& part) {
     std::string bytes;
-    for (int32_t k = part.body_first; k < part.body_end; ++k) {
-        const std::string_view line = lines.Line(k);
-        bytes += part.base64 ? Base64Decode(line.substr(0, kBase64LineLimit))
-                             : DecodeMimeText(line, false);
+    if (part.base64) {
+        // Each line gives at most three bytes for four of its (first 259) characters: the buffer
+        // is allocated once at that size and every line decoded into it in one pass.
+        size_t most = 0;
+        for (int32_t k = part.body_first; k < part.body_end; ++k)
+            most += Base64MostBytes(std::min(lines.Line(k).size(), kBase64LineLimit));
+        bytes.resize(most);
+        size_t size = 0;
+        for (int32_t k = part.body_first; k < part.body_end; ++k)
+            size +=
+                Base64DecodeInto(lines.Line(k).substr(0, kBase64LineLimit), bytes.data() + size);
+        bytes.resize(size);
+        return bytes;
     }
+    for (int32_t k = part.body_first; k < part.body_end; ++k)
+        bytes += DecodeMimeText(lines.Line(k), false);
     return bytes;
 }
 

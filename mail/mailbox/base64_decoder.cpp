@@ -69,4 +69,8 @@ size_t Base64DecodedSize(std::string_view text) {
     return Decode(text, nullptr);
 }
 
+size_t Base64DecodeInto(std::string_view text, char* out) {
+    return Decode(text, out);
+}
+
 }  // namespace kestrom

@@ -6,16 +6,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "mail/mailbox/attachments.h"
+#include "mail/mailbox/base64_decoder.h"
 #include "mail/mailbox/loaded_message.h"
 #include "platform/file_descriptor.h"
 #include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/temp_home.h"
+
+// Heap allocations made by this program: the decoding of a base64 body is shown to allocate its
+// buffer once, however many lines the body has.
+namespace {
+std::atomic<size_t> allocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -153,6 +175,34 @@ TEST_F(SaveAttachments, Base64LinesDecodedOneByOne) {
     std::string expected = "ABC";
     for (int i = 0; i < 64; ++i) expected += "\x41\x04\x10";
     EXPECT_EQ(Saved("data.bin"), expected);
+}
+
+TEST(AttachmentBytes, Base64BodyDecodedIntoOneBuffer) {
+    // 2000 lines of 76 characters, the last one short (an unfinished group), then one of 300
+    // characters cut to 259: the bytes are those of each line decoded by itself, and the buffer
+    // is allocated once.
+    std::string text =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: application/octet-stream; name=data.bin\n"
+        "Content-Transfer-Encoding: base64\n\n";
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        text += std::string(19, i % 2 ? 'Q' : 'Z') + "UJD" + std::string(54, 'w') + "\n";
+        expected += kestrom::Base64Decode(text.substr(text.size() - 77, 76));
+    }
+    text += "QUJDRA\n" + std::string(300, '/') + "\n\n--b--";
+    expected += "ABC" + std::string(64 * 3, '\xFF');
+    LoadedMessage message;
+    mailbox_test::LoadLines(message, text, Load::FromServer);
+    std::vector<kestrom::AttachmentPart> parts;
+    kestrom::SelectAttachments(message.message_lines, message.part_starts, std::nullopt,
+                               [&](const kestrom::AttachmentPart& part) { parts.push_back(part); });
+    ASSERT_EQ(parts.size(), 1u);
+    const size_t before = allocations.load();
+    const std::string bytes = kestrom::AttachmentBytes(message.message_lines, parts[0]);
+    EXPECT_EQ(allocations.load() - before, 1u);
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_EQ(bytes, expected);
 }
 
 TEST_F(SaveAttachments, TextBodyDecodedLineByLine) {
