@@ -3,7 +3,9 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "mail/mailbox/base64_decoder.h"
@@ -18,6 +20,8 @@ namespace {
 
 constexpr std::string_view kNameParameter = " name=";
 constexpr size_t kBase64LineLimit = 259;
+// The piece of a decoded body handed on at a time (written to its file).
+constexpr size_t kDecodePiece = 64 * 1024;
 constexpr std::string_view kBase64Encoding = "content-transfer-encoding: base64";
 // A new file: readable by all, as the user's other files (less the umask).
 constexpr unsigned kNewFileMode = 0644;
@@ -139,8 +143,11 @@ public:
             int64_t k = first;
             for (; k <= lines_.Count(); ++k) {
                 const std::string_view line = lines_.Line(static_cast<int32_t>(k));
-                if (line.substr(0, delimiter.size()) == delimiter || (base64 && line.empty()))
-                    break;
+                // Most body lines differ from the delimiter in their first byte already.
+                const bool delimits = line.size() >= delimiter.size() &&
+                                      (delimiter.empty() || line[0] == delimiter[0]) &&
+                                      line.starts_with(delimiter);
+                if (delimits || (base64 && line.empty())) break;
             }
             known->second = k;
         }
@@ -168,13 +175,17 @@ bool SameBody(const AttachmentPart& a, const AttachmentPart& b) {
     return a.body_first == b.body_first && a.body_end == b.body_end && a.base64 == b.base64;
 }
 
-// Writes the file whole into the open folder, all or nothing; false when it is a link or another
-// non-plain file, held by another program, or cannot be written in full (the old file then stays
-// as it was).
-bool WriteAttachment(int folder_fd, const std::string& file_name, std::string_view bytes) {
-    return platform::ReplaceFileWhole(
-               folder_fd, file_name, [bytes](int fd) { return platform::WriteAll(fd, bytes); },
-               kNewFileMode) == platform::ReplaceResult::Written;
+// Writes the part's decoded body as the file, whole, into the open folder, all or nothing; false
+// when it is a link or another non-plain file, held by another program, or cannot be written in
+// full (the old file then stays as it was).
+bool WriteAttachment(int folder_fd, const std::string& file_name, const LineStore& lines,
+                     const AttachmentPart& part) {
+    const auto fill = [&](int fd) {
+        return DecodeAttachment(
+            lines, part, [fd](std::string_view piece) { return platform::WriteAll(fd, piece); });
+    };
+    return platform::ReplaceFileWhole(folder_fd, file_name, fill, kNewFileMode) ==
+           platform::ReplaceResult::Written;
 }
 
 // The POP3 folder, opened once for the whole save: every file is reached through it, so no
@@ -238,24 +249,46 @@ void SelectAttachments(const LineStore& lines, const LineNumbers& part_starts,
     }
 }
 
+bool DecodeAttachment(const LineStore& lines, const AttachmentPart& part,
+                      const std::function<bool(std::string_view)>& take) {
+    // Every line is decoded straight into the piece buffer, which is handed on when the next
+    // line might not fit: one pass, no text made per line for base64, and no buffer the size of
+    // the whole body.
+    const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(kDecodePiece);
+    size_t used = 0;
+    const auto hand_on = [&] {
+        const bool taken = used == 0 || take(std::string_view(piece.get(), used));
+        used = 0;
+        return taken;
+    };
+    for (int32_t k = part.body_first; k < part.body_end; ++k) {
+        const std::string_view line = lines.Line(k);
+        if (part.base64) {
+            const std::string_view text = line.substr(0, kBase64LineLimit);
+            if (kDecodePiece - used < Base64MostBytes(text.size()) && !hand_on()) return false;
+            used += Base64DecodeInto(text, piece.get() + used);
+            continue;
+        }
+        const std::string decoded = DecodeMimeText(line, false);
+        if (kDecodePiece - used < decoded.size()) {
+            if (!hand_on()) return false;
+            if (decoded.size() > kDecodePiece) {
+                if (!take(decoded)) return false;
+                continue;
+            }
+        }
+        std::memcpy(piece.get() + used, decoded.data(), decoded.size());
+        used += decoded.size();
+    }
+    return hand_on();
+}
+
 std::string AttachmentBytes(const LineStore& lines, const AttachmentPart& part) {
     std::string bytes;
-    if (part.base64) {
-        // Each line gives at most three bytes for four of its (first 259) characters: the buffer
-        // is allocated once at that size and every line decoded into it in one pass.
-        size_t most = 0;
-        for (int32_t k = part.body_first; k < part.body_end; ++k)
-            most += Base64MostBytes(std::min(lines.Line(k).size(), kBase64LineLimit));
-        bytes.resize(most);
-        size_t size = 0;
-        for (int32_t k = part.body_first; k < part.body_end; ++k)
-            size +=
-                Base64DecodeInto(lines.Line(k).substr(0, kBase64LineLimit), bytes.data() + size);
-        bytes.resize(size);
-        return bytes;
-    }
-    for (int32_t k = part.body_first; k < part.body_end; ++k)
-        bytes += DecodeMimeText(lines.Line(k), false);
+    DecodeAttachment(lines, part, [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    });
     return bytes;
 }
 
@@ -288,8 +321,7 @@ int32_t SaveAttachments(const LineStore& lines, const LineNumbers& part_starts,
     });
     int64_t written = 0;
     for (const auto& [file_name, file] : files) {
-        if (WriteAttachment(folder_fd.Get(), file_name, AttachmentBytes(lines, file.last)))
-            written += file.parts;
+        if (WriteAttachment(folder_fd.Get(), file_name, lines, file.last)) written += file.parts;
     }
     return static_cast<int32_t>(std::min<int64_t>(written, INT32_MAX));
 }

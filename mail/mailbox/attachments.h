@@ -80,7 +80,12 @@ void SelectAttachments(const LineStore& lines, const LineNumbers& part_starts,
                        const std::optional<std::string_view>& only_name,
                        const std::function<void(const AttachmentPart&)>& take);
 
-// The decoded bytes of a selected part's body.
+// Decodes a selected part's body in one pass and hands its bytes to `take` in pieces of at most
+// 64 KiB (a decoded text line longer than that whole), in order; false as soon as `take` refuses
+// one. No text is made per base64 line and nothing the size of the whole body is held.
+bool DecodeAttachment(const LineStore& lines, const AttachmentPart& part,
+                      const std::function<bool(std::string_view)>& take);
+// The decoded bytes of a selected part's body, whole.
 [[nodiscard]] std::string AttachmentBytes(const LineStore& lines, const AttachmentPart& part);
 
 // Saves the selected parts into `folder`; the number of files written.

@@ -31,10 +31,30 @@ constexpr std::array<int8_t, 256> kValues = MakeValues();
 // Walks the text once. Without `out` it only counts; with it, it writes the bytes it counts.
 size_t Decode(std::string_view text, char* out) {
     size_t written = 0;
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = at + text.size();
+    // Groups of four alphabet characters (no pad, no line end) are the common case: three bytes
+    // each, taken four characters at a time. Anything else goes the character-by-character way.
+    while (end - at >= 4) {
+        const auto a = static_cast<uint8_t>(kValues[at[0]]);
+        const auto b = static_cast<uint8_t>(kValues[at[1]]);
+        const auto c = static_cast<uint8_t>(kValues[at[2]]);
+        const auto d = static_cast<uint8_t>(kValues[at[3]]);
+        if (((a | b | c | d) & 0xC0) != 0) break;  // a pad, a line end or the end of the text
+        if (out) {
+            const uint32_t bits =
+                (uint32_t{a} << 18) | (uint32_t{b} << 12) | (uint32_t{c} << 6) | d;
+            out[written] = static_cast<char>(bits >> 16);
+            out[written + 1] = static_cast<char>((bits >> 8) & 0xFF);
+            out[written + 2] = static_cast<char>(bits & 0xFF);
+        }
+        written += 3;
+        at += 4;
+    }
     int8_t group[4];
     int filled = 0;
-    for (const char c : text) {
-        const int8_t value = kValues[static_cast<unsigned char>(c)];
+    for (; at != end; ++at) {
+        const int8_t value = kValues[*at];
         if (value == kSkip) continue;
         if (value == kEnd) break;
         group[filled++] = value;

@@ -21,14 +21,19 @@
 #include "tests/support/file_holder.h"
 #include "tests/support/temp_home.h"
 
-// Heap allocations made by this program: the decoding of a base64 body is shown to allocate its
-// buffer once, however many lines the body has.
+// Heap allocations made by this program, and the largest since it was last set back: the saving of
+// a base64 body is shown to allocate as often however many lines the body has, and never as much
+// as the body.
 namespace {
 std::atomic<size_t> allocations{0};
+std::atomic<size_t> largest_allocation{0};
 }  // namespace
 
 void* operator new(size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    size_t largest = largest_allocation.load(std::memory_order_relaxed);
+    while (size > largest && !largest_allocation.compare_exchange_weak(largest, size)) {
+    }
     if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
     throw std::bad_alloc();
 }
@@ -177,32 +182,51 @@ TEST_F(SaveAttachments, Base64LinesDecodedOneByOne) {
     EXPECT_EQ(Saved("data.bin"), expected);
 }
 
-TEST(AttachmentBytes, Base64BodyDecodedIntoOneBuffer) {
-    // 2000 lines of 76 characters, the last one short (an unfinished group), then one of 300
-    // characters cut to 259: the bytes are those of each line decoded by itself, and the buffer
-    // is allocated once.
+// A base64 body of `lines` lines of 76 characters, then a short line (an unfinished group) and
+// one of 300 characters cut to 259; `expected` gets the bytes of each line decoded by itself.
+std::string Base64Message(int lines, std::string& expected) {
     std::string text =
         "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
         "Content-Type: application/octet-stream; name=data.bin\n"
         "Content-Transfer-Encoding: base64\n\n";
-    std::string expected;
-    for (int i = 0; i < 2000; ++i) {
+    expected.clear();
+    for (int i = 0; i < lines; ++i) {
         text += std::string(19, i % 2 ? 'Q' : 'Z') + "UJD" + std::string(54, 'w') + "\n";
         expected += kestrom::Base64Decode(text.substr(text.size() - 77, 76));
     }
     text += "QUJDRA\n" + std::string(300, '/') + "\n\n--b--";
     expected += "ABC" + std::string(64 * 3, '\xFF');
-    LoadedMessage message;
-    mailbox_test::LoadLines(message, text, Load::FromServer);
-    std::vector<kestrom::AttachmentPart> parts;
-    kestrom::SelectAttachments(message.message_lines, message.part_starts, std::nullopt,
-                               [&](const kestrom::AttachmentPart& part) { parts.push_back(part); });
-    ASSERT_EQ(parts.size(), 1u);
-    const size_t before = allocations.load();
-    const std::string bytes = kestrom::AttachmentBytes(message.message_lines, parts[0]);
-    EXPECT_EQ(allocations.load() - before, 1u);
-    EXPECT_EQ(bytes.size(), expected.size());
-    EXPECT_EQ(bytes, expected);
+    return text;
+}
+
+TEST_F(SaveAttachments, Base64BodyDecodedInOnePass) {
+    // The save makes no text per line and no buffer per line: it allocates as often for a body of
+    // 2000 lines as for one of 20, and the file holds each line's bytes decoded by itself.
+    std::string expected;
+    size_t allocated[2] = {};
+    const int lines[2] = {20, 2000};
+    for (int i = 0; i < 2; ++i) {
+        const std::string text = Base64Message(lines[i], expected);
+        mailbox_test::LoadLines(message_, text, Load::FromServer);
+        const size_t before = allocations.load();
+        EXPECT_EQ(kestrom::SaveAttachments(message_.message_lines, message_.part_starts, folder_,
+                                           std::nullopt),
+                  1);
+        allocated[i] = allocations.load() - before;
+        EXPECT_EQ(Saved("data.bin"), expected);
+    }
+    EXPECT_EQ(allocated[1], allocated[0]);
+    // Decoded in pieces and written piece by piece: a body of many pieces comes out the same, and
+    // nothing as large as the body is allocated on the way.
+    const std::string text = Base64Message(4000, expected);
+    ASSERT_GT(expected.size(), 3u * 64 * 1024);
+    mailbox_test::LoadLines(message_, text, Load::FromServer);
+    largest_allocation = 0;
+    EXPECT_EQ(kestrom::SaveAttachments(message_.message_lines, message_.part_starts, folder_,
+                                       std::nullopt),
+              1);
+    EXPECT_LT(largest_allocation.load(), expected.size() / 2);
+    EXPECT_EQ(Saved("data.bin"), expected);
 }
 
 TEST_F(SaveAttachments, TextBodyDecodedLineByLine) {
