@@ -244,6 +244,36 @@ TEST_F(SaveAttachments, TextBodyDecodedLineByLine) {
     EXPECT_EQ(Saved("list.csv"), "a;b;c\r\nlong line\r\n\r\n");
 }
 
+TEST_F(SaveAttachments, ShapesCommonMailProgramsWrite) {
+    // The transfer encoding before the type line that names the part: saved as text, the base64
+    // text itself (the last line's padding read as a soft line break and an escape).
+    const char encoding_first[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Transfer-Encoding: base64\n"
+        "Content-Type: application/pdf; name=\"a.pdf\"\n\n"
+        "JVBERi0xLjQK\nJSVFT0YK\nQQ==\n--b--";
+    EXPECT_EQ(Save(encoding_first), 1);
+    EXPECT_EQ(Saved("a.pdf"), std::string("JVBERi0xLjQK\r\nJSVFT0YK\r\nQQ\0", 27));
+    // "Name=" with a capital N names no attachment.
+    const char capital_name[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: application/pdf; Name=\"b.pdf\"\n"
+        "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n\n--b--";
+    EXPECT_EQ(Save(capital_name), 0);
+    EXPECT_EQ(kestrom::AttachmentNames(message_.message_lines, message_.part_starts), Names{});
+    // A body written as one long base64 line: only its first 259 characters count.
+    std::string one_line =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: application/octet-stream; name=c.bin\n"
+        "Content-Transfer-Encoding: base64\n\n";
+    for (int i = 0; i < 1000; ++i) one_line += "QUJD";
+    one_line += "\n\n--b--";
+    EXPECT_EQ(Save(one_line), 1);
+    std::string expected;
+    for (int i = 0; i < 64; ++i) expected += "ABC";
+    EXPECT_EQ(Saved("c.bin"), expected);
+}
+
 TEST_F(SaveAttachments, SameNameSavedInTurn) {
     const char text[] =
         "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
