@@ -70,13 +70,13 @@ NameStep NameScanStep(const LineStore& lines, int64_t k) {
 // ascending, no more than two run at a time and every line is read a few times at most, however
 // many parts open in one header block.
 std::vector<int32_t> NameLinesOfParts(const LineStore& lines, const LineNumbers& part_starts) {
-    const size_t parts = static_cast<size_t>(part_starts.Count());
+    const uint32_t parts = static_cast<uint32_t>(part_starts.Count());
     std::vector<int32_t> answers(parts, kNoName);
     // The part whose scan this part's scan went on in; the part itself while its own runs.
-    std::vector<size_t> went_on_in(parts);
+    std::vector<uint32_t> went_on_in(parts);
     struct Scan {
-        int64_t at;   // the line it reads next
-        size_t part;  // whose scan it is
+        int64_t at;     // the line it reads next
+        uint32_t part;  // whose scan it is (its index)
     };
     std::vector<Scan> running;  // at distinct lines
     const auto advance_before = [&](int64_t line) {
@@ -101,7 +101,7 @@ std::vector<int32_t> NameLinesOfParts(const LineStore& lines, const LineNumbers&
             }
         }
     };
-    for (size_t i = 0; i < parts; ++i) {
+    for (uint32_t i = 0; i < parts; ++i) {
         const int64_t first = int64_t{part_starts.Number(static_cast<int32_t>(i) + 1)} + 1;
         advance_before(first);
         went_on_in[i] = i;
@@ -114,12 +114,12 @@ std::vector<int32_t> NameLinesOfParts(const LineStore& lines, const LineNumbers&
         }
     }
     advance_before(INT64_MAX);
-    for (size_t i = 0; i < parts; ++i) {
-        size_t last = i;
+    for (uint32_t i = 0; i < parts; ++i) {
+        uint32_t last = i;
         while (went_on_in[last] != last) last = went_on_in[last];
         answers[i] = answers[last];
         // Every part on the way now leads straight to the scan that gave the answer.
-        for (size_t k = i; went_on_in[k] != last;) k = std::exchange(went_on_in[k], last);
+        for (uint32_t k = i; went_on_in[k] != last;) k = std::exchange(went_on_in[k], last);
     }
     return answers;
 }
