@@ -1,17 +1,34 @@
-// Speed of reading a big message's parts: a 20 MB message file with a short plain-text part and
-// ten attachments of 2 MB each (base64 lines of 76 characters), read from its file, its plain text
-// taken and its attachments saved as files. Beside it Python's email package does the same with
-// the same file in the same run (parse, plain-text content, each attachment decoded and written).
-//   bench_message_parts [rounds, default 3]
-// Each side runs `rounds` times; the best round counts. Prints its figures, and the peak memory of
-// an import (in a process of its own) over the file's size for files of 20 MB made of long lines,
-// empty lines and lines ended by a CR alone: the memory follows the size, not the number of lines.
+// Speed and memory of reading a big message's parts, beside a small program on GMime 3
+// (gmime_message_parts, built with the benchmarks) doing the same with the same file in the same
+// run. The message: a 20 MB message file with a short plain-text part, a short HTML part and ten
+// attachments of 2 MB each (base64 lines of 76 characters). Each side reads the file, takes the
+// plain text and the HTML, lists the ten names and saves the ten attachments, each file written
+// whole to a temporary file, flushed and renamed into place (as the mail library writes it).
+// Rounds alternate between the two sides; the best round of each counts.
+//
+// The saves go to a folder on the disk and, where there is one, to a folder in memory (/dev/shm):
+// on the disk the flushes take much of both sides' time; in memory the time is the reading and
+// decoding alone, and that ratio is the one that counts.
+//
+// Also printed: the peak memory of one reading over the message's size (each side's peak resident
+// memory above what it held before), and the time of each getter on two crafted 20 MB messages of
+// many parts opening inside one header block (the shapes that once took minutes), and the peak
+// memory of an import (in a process of its own) over the file's size for files of 20 MB made of
+// long lines, empty lines and lines ended by a CR alone: the memory follows the size, not the
+// number of lines.
+//   bench_message_parts [rounds, default 5]
+// The last line is the time ratio against GMime (goal: at most 1.2).
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mail/mailbox/attachments.h"
 #include "mail/mailbox/body_text.h"
@@ -28,6 +45,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kAttachments = 10;
 constexpr size_t kAttachmentLines = 2 * 1000 * 1000 / 78;  // 2 MB of base64 lines with CR LF
+constexpr size_t kCraftedSize = 20 * 1000 * 1000;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 std::string MakeMessage() {
     std::string message =
@@ -38,6 +60,13 @@ std::string MakeMessage() {
     for (int i = 0; i < 40; ++i)
         message +=
             "Line " + std::to_string(i) + " of the invoice text, 12,50 =E2=82=AC caf=C3=A9.\r\n";
+    message +=
+        "--bench-parts\r\nContent-Type: text/html; charset=\"UTF-8\"\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n<html><body>\r\n";
+    for (int i = 0; i < 40; ++i)
+        message += "<p>Line " + std::to_string(i) +
+                   " of the invoice text, 12,50&nbsp;=E2=82=AC caf=C3=A9.</p>\r\n";
+    message += "</body></html>\r\n";
     static const char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     unsigned state = 12345;
@@ -59,28 +88,146 @@ std::string MakeMessage() {
     return message;
 }
 
-const char kEmailScript[] = R"(
-import email, email.policy, os, sys, time
-path, folder, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-best = None
-for _ in range(rounds):
-    start = time.perf_counter()
-    with open(path, 'rb') as f:
-        message = email.message_from_binary_file(f, policy=email.policy.default)
-    body = message.get_body(preferencelist=('plain',))
-    text = body.get_content() if body is not None else ''
-    saved = 0
-    for part in message.iter_attachments():
-        name = part.get_filename()
-        if not name:
-            continue
-        with open(os.path.join(folder, os.path.basename(name)), 'wb') as out:
-            out.write(part.get_payload(decode=True))
-        saved += 1
-    took = time.perf_counter() - start
-    best = took if best is None or took < best else best
-print(saved, len(text), best)
-)";
+// Crafted messages: parts opening one after the other inside one header block that never ends
+// (the body getters' shape), and parts of one name all sharing one base64 body (the save's).
+std::string MakeManyPartsMessage(bool named) {
+    std::string message = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
+    const std::string part = named ? "--b\r\nContent-Type: application/pdf; name=\"a.pdf\"\r\n"
+                                   : "--b\r\nContent-Type: text/plain\r\n";
+    while (message.size() + part.size() < kCraftedSize) message += part;
+    message += named ? "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n\r\n--b--\r\n"
+                     : "X-Last: 1\r\n";
+    return message;
+}
+
+// A line of /proc/self/status in bytes.
+long StatusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::atol(line.c_str() + field.size() + 1) * 1024;
+    }
+    return -1;
+}
+
+struct Reading {
+    size_t plain = 0;
+    size_t html = 0;
+    size_t names = 0;
+    int32_t saved = 0;
+};
+
+// The mail library's side: what a caller does with KSMAILIMPORT, KSPOP3GETPLAINTEXT,
+// KSPOP3GETHTMLTEXT, KSPOP3HAVEATTACHMENTS and KSPOP3ATTACHMENTNAME, then KSPOP3SAVEATTACHMENT
+// for each name.
+std::optional<Reading> ReadOurs(const std::string& path, const std::string& folder) {
+    kestrom::LoadedMessage loaded;
+    if (kestrom::ImportMessage(path, loaded) != 0) return std::nullopt;
+    Reading reading;
+    reading.plain =
+        kestrom::BodyText(loaded.message_lines, loaded.part_starts, kestrom::BodyKind::PlainText)
+            .size();
+    reading.html =
+        kestrom::BodyText(loaded.message_lines, loaded.part_starts, kestrom::BodyKind::Html).size();
+    const std::vector<std::string> names =
+        kestrom::AttachmentNames(loaded.message_lines, loaded.part_starts);
+    reading.names = names.size();
+    for (const std::string& name : names)
+        reading.saved += kestrom::SaveAttachments(loaded.message_lines, loaded.part_starts, folder,
+                                                  std::string_view(name));
+    return reading;
+}
+
+struct GmimeRun {
+    double seconds = 0;
+    size_t plain = 0, html = 0;
+    int names = 0, saved = 0;
+    long start_kib = 0, peak_kib = 0;
+};
+
+std::optional<GmimeRun> RunGmime(const std::string& path, const std::string& folder) {
+    test_support::ChildOptions options;
+    options.timeout_ms = 120000;
+    const test_support::ChildResult child =
+        test_support::RunChild({GMIME_MESSAGE_PARTS, path, folder}, options);
+    GmimeRun run;
+    if (!child.Succeeded() ||
+        std::sscanf(child.out.c_str(), "%lf %zu %zu %d %d %ld %ld", &run.seconds, &run.plain,
+                    &run.html, &run.names, &run.saved, &run.start_kib, &run.peak_kib) != 7) {
+        std::fprintf(stderr, "GMime run failed: %s %s\n", child.out.c_str(), child.err.c_str());
+        return std::nullopt;
+    }
+    return run;
+}
+
+// Each getter on a crafted message, timed once.
+bool TimeCrafted(const test_support::TempFolder& scratch, bool named) {
+    const std::string path = scratch.Join(named ? "named-parts.eml" : "text-parts.eml");
+    const std::string folder = scratch.Join("crafted");
+    {
+        const std::string message = MakeManyPartsMessage(named);
+        if (!test_support::WriteFile(path, message)) return false;
+    }
+    kestrom::LoadedMessage loaded;
+    if (kestrom::ImportMessage(path, loaded) != 0) return false;
+    const auto& lines = loaded.message_lines;
+    const auto& starts = loaded.part_starts;
+    auto start = Clock::now();
+    const size_t plain = kestrom::BodyText(lines, starts, kestrom::BodyKind::PlainText).size();
+    const double plain_s = SecondsSince(start);
+    start = Clock::now();
+    const size_t html = kestrom::BodyText(lines, starts, kestrom::BodyKind::Html).size();
+    const double html_s = SecondsSince(start);
+    start = Clock::now();
+    const size_t names = kestrom::AttachmentNames(lines, starts).size();
+    const double names_s = SecondsSince(start);
+    start = Clock::now();
+    const int32_t saved = kestrom::SaveAttachments(lines, starts, folder, std::nullopt);
+    const double save_s = SecondsSince(start);
+    std::printf(
+        "crafted %.0f MB, %d parts in one header block (%s): plain text %.3f s (%zu chars), "
+        "HTML %.3f s (%zu), names %.3f s (%zu), save all %.3f s (%d counted)\n",
+        kCraftedSize / 1e6, starts.Count(), named ? "named, one base64 body" : "text, never ends",
+        plain_s, plain, html_s, html, names_s, names, save_s, saved);
+    return true;
+}
+
+// Where the saved files go: a folder on the disk (each file flushed to it, on both sides) and, when
+// there is one, a folder in memory (/dev/shm), where the time is the reading and decoding alone.
+struct SaveTarget {
+    const char* where;
+    std::unique_ptr<test_support::TempFolder> folder;
+    double ours_best = 1e9;
+    std::optional<Reading> ours;
+    std::optional<GmimeRun> gmime;
+};
+
+std::vector<SaveTarget> SaveTargets() {
+    std::vector<SaveTarget> targets;
+    targets.push_back({"files on disk", std::make_unique<test_support::TempFolder>("bench-parts"),
+                       1e9, std::nullopt, std::nullopt});
+    struct stat shm {};
+    if (::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode)) {
+        const char* tmpdir = std::getenv("TMPDIR");
+        const std::string saved = tmpdir ? tmpdir : "";
+        ::setenv("TMPDIR", "/dev/shm", 1);
+        targets.push_back({"files in memory",
+                           std::make_unique<test_support::TempFolder>("bench-parts"), 1e9,
+                           std::nullopt, std::nullopt});
+        if (tmpdir) {
+            ::setenv("TMPDIR", saved.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    for (SaveTarget& target : targets)
+        test_support::RunChild(
+            {"/bin/mkdir", target.folder->Join("ours"), target.folder->Join("gmime")}, {});
+    return targets;
+}
+
+}  // namespace
 
 // The peak memory of importing a 20 MB file of each line shape, over the file's size.
 bool PrintImportPeaks(const test_support::TempFolder& scratch) {
@@ -100,67 +247,76 @@ bool PrintImportPeaks(const test_support::TempFolder& scratch) {
     return true;
 }
 
-}  // namespace
-
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     test_support::TempFolder scratch("bench-parts");
     const std::string path = scratch.Join("message.eml");
-    const std::string message = MakeMessage();
-    if (!test_support::WriteFile(path, message)) {
-        std::fprintf(stderr, "could not write the message file\n");
-        return 1;
-    }
-    const std::string ours_folder = scratch.Join("ours");
-    const std::string python_folder = scratch.Join("python");
-    test_support::RunChild({"/bin/mkdir", ours_folder, python_folder}, {});
-
-    std::printf(
-        "a %.1f MB message file, a plain-text part and %d attachments of %.1f MB (base64)\n",
-        message.size() / 1e6, kAttachments, kAttachmentLines * 78 / 1e6);
-    double best = 1e9;
-    size_t text_size = 0;
-    int32_t saved = 0;
-    for (int round = 0; round < rounds; ++round) {
-        kestrom::LoadedMessage loaded;
-        const auto start = Clock::now();
-        if (kestrom::ImportMessage(path, loaded) != 0) {
-            std::fprintf(stderr, "import failed\n");
+    test_support::RunChild({"/bin/mkdir", scratch.Join("crafted")}, {});
+    double message_size = 0;
+    {
+        const std::string message = MakeMessage();
+        message_size = static_cast<double>(message.size());
+        if (!test_support::WriteFile(path, message)) {
+            std::fprintf(stderr, "could not write the message file\n");
             return 1;
         }
-        const std::string text = kestrom::BodyText(loaded.message_lines, loaded.part_starts,
-                                                   kestrom::BodyKind::PlainText);
-        saved = kestrom::SaveAttachments(loaded.message_lines, loaded.part_starts, ours_folder,
-                                         std::nullopt);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-        text_size = text.size();
     }
     std::printf(
-        "ours:   %.3f s per message (import, plain text of %zu characters, %d files saved)\n", best,
-        text_size, saved);
+        "a %.1f MB message file: a plain-text part, an HTML part and %d attachments of "
+        "%.1f MB (base64)\n",
+        message_size / 1e6, kAttachments, kAttachmentLines * 78 / 1e6);
+    std::vector<SaveTarget> targets = SaveTargets();
 
-    test_support::ChildOptions options;
-    options.timeout_ms = 600000;
-    const test_support::ChildResult python = test_support::RunChild(
-        {"/usr/bin/python3", "-c", kEmailScript, path, python_folder, std::to_string(rounds)},
-        options);
-    int python_saved = 0;
-    size_t python_text = 0;
-    double python_best = 0;
-    if (!python.Succeeded() ||
-        std::sscanf(python.out.c_str(), "%d %zu %lf", &python_saved, &python_text, &python_best) !=
-            3 ||
-        python_best <= 0) {
-        std::fprintf(stderr, "email package run failed: %s %s\n", python.out.c_str(),
-                     python.err.c_str());
+    // Peak memory of one reading, before any timed round: the peak is reset, so what counts is
+    // the resident memory above what the process held before.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long before = StatusBytes("VmRSS");
+    if (!ReadOurs(path, targets.back().folder->Join("ours"))) {
+        std::fprintf(stderr, "our reading failed\n");
         return 1;
     }
-    std::printf("Python email: %.3f s per message (plain text of %zu characters, %d files saved)\n",
-                python_best, python_text, python_saved);
+    const double ours_peak = static_cast<double>(StatusBytes("VmHWM") - before);
+
+    for (int round = 0; round < rounds; ++round) {
+        for (SaveTarget& target : targets) {
+            const auto start = Clock::now();
+            target.ours = ReadOurs(path, target.folder->Join("ours"));
+            target.ours_best = std::min(target.ours_best, SecondsSince(start));
+            const std::optional<GmimeRun> run = RunGmime(path, target.folder->Join("gmime"));
+            if (!target.ours || !run) return 1;
+            if (!target.gmime || run->seconds < target.gmime->seconds) target.gmime = run;
+        }
+    }
+    for (const SaveTarget& target : targets) {
+        std::printf("%s:\n", target.where);
+        std::printf(
+            "  ours:  %.3f s per message (plain text %zu chars, HTML %zu, %zu names, %d "
+            "files saved)\n",
+            target.ours_best, target.ours->plain, target.ours->html, target.ours->names,
+            target.ours->saved);
+        std::printf(
+            "  GMime: %.3f s per message (plain text %zu chars, HTML %zu, %d names, %d "
+            "files saved)\n",
+            target.gmime->seconds, target.gmime->plain, target.gmime->html, target.gmime->names,
+            target.gmime->saved);
+    }
+    const GmimeRun& gmime = *targets.back().gmime;
+    const double gmime_peak = static_cast<double>(gmime.peak_kib - gmime.start_kib) * 1024;
+    std::printf(
+        "peak memory of one reading: ours %.1f MiB, %.2f x the message; GMime %.1f MiB, "
+        "%.2f x the message\n",
+        ours_peak / 1048576, ours_peak / message_size, gmime_peak / 1048576,
+        gmime_peak / message_size);
+
+    if (!TimeCrafted(scratch, false) || !TimeCrafted(scratch, true)) {
+        std::fprintf(stderr, "crafted message failed\n");
+        return 1;
+    }
     if (!PrintImportPeaks(scratch)) {
         std::fprintf(stderr, "an import of a shape failed\n");
         return 1;
     }
-    std::printf("ours is %.1f x as fast\n", python_best / best);
+    std::printf("ours / GMime (%s): %.2f x the time (goal: at most 1.2)\n", targets.back().where,
+                targets.back().ours_best / gmime.seconds);
     return 0;
 }

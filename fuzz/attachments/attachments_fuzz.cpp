@@ -5,7 +5,8 @@
 // Checked: every name is a piece of a message line after " name=", without quotes at its ends;
 // the safe file name is one path component that is not hidden, "." or "..", of the name's length;
 // the parts the save scan collects are the names in order (a prefix of them: the scan may end
-// early); files are only ever written into the POP3 folder, under the safe names.
+// early), and their bodies decode to the bytes of their lines decoded one by one; files are only
+// ever written into the POP3 folder, under the safe names.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 
 #include "fuzz/support/loaded_input.h"
 #include "mail/mailbox/attachments.h"
+#include "mail/mailbox/base64_decoder.h"
+#include "mail/mailbox/body_text.h"
 #include "mail/mailbox/loaded_message.h"
 #include "mail/mailbox/message_file.h"
 
@@ -56,6 +59,17 @@ const std::string& Parent() {
     return parent;
 }
 
+// A body as a plain reading of the rules gives it: each line decoded by itself (a base64 line cut
+// to 259 characters), the results joined.
+std::string PlainBytes(const kestrom::LineStore& lines, const kestrom::AttachmentPart& part) {
+    std::string bytes;
+    for (int32_t k = part.body_first; k < part.body_end; ++k) {
+        bytes += part.base64 ? kestrom::Base64Decode(lines.Line(k).substr(0, 259))
+                             : kestrom::DecodeMimeText(lines.Line(k), false);
+    }
+    return bytes;
+}
+
 void Check(const kestrom::LoadedMessage& message) {
     const auto names = kestrom::AttachmentNames(message.message_lines, message.part_starts);
     if (names.size() > static_cast<size_t>(message.part_starts.Count()))
@@ -83,12 +97,15 @@ void Check(const kestrom::LoadedMessage& message) {
     }
 
     size_t collected = 0;
-    kestrom::CollectAttachments(message.message_lines, message.part_starts, std::nullopt,
-                                [&](const kestrom::AttachmentBody& body) {
-                                    if (collected >= names.size() || body.name != names[collected])
-                                        Fail("the save scan found another part than the name scan");
-                                    ++collected;
-                                });
+    kestrom::SelectAttachments(message.message_lines, message.part_starts, std::nullopt,
+                               [&](const kestrom::AttachmentPart& part) {
+                                   if (collected >= names.size() || part.name != names[collected])
+                                       Fail("the save scan found another part than the name scan");
+                                   ++collected;
+                                   if (kestrom::AttachmentBytes(message.message_lines, part) !=
+                                       PlainBytes(message.message_lines, part))
+                                       Fail("a body decoded otherwise than line by line");
+                               });
 
     const std::string folder = Parent() + "/pop3";
     const int32_t written =

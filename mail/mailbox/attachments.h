@@ -38,7 +38,12 @@
 // (platform/atomic_file.h), so a full disk or a failed write leaves the file that was there before
 // as it was. A part with an empty name or an empty body, a folder that does not exist, a file held
 // by another program or one that cannot be written whole is not counted; there is no message. The
-// folder is never created.
+// folder is never created. Parts that save under the same file name would replace one another in
+// turn: the file is written once, with the last of them, and that write counts once for each of
+// them (a write that fails counts none).
+//
+// Cost: the scans read each line a bounded number of times, also when many parts open inside one
+// header block (a crafted message may hold hundreds of thousands), and each file is written once.
 #pragma once
 
 #include <cstdint>
@@ -59,17 +64,29 @@ namespace kestrom {
 // The name as a file name inside the folder (see above); empty when it cannot be one.
 [[nodiscard]] std::string SafeAttachmentFileName(std::string_view name);
 
-// One named part's saved content, as the save functions see it.
-struct AttachmentBody {
-    std::string name;
-    std::string bytes;
+// One named part as the save functions select it: its name and its body, lines
+// body_first..body_end-1 of the message, base64 or text.
+struct AttachmentPart {
+    std::string_view name;  // points into the message lines
+    int32_t body_first = 0;
+    int32_t body_end = 0;
+    bool base64 = false;
 };
 
 // Walks the named parts whose name equals `only_name` exactly (every named part without it) and
-// calls `take` with each body collected in full; the scan ends where the rules above end it.
-void CollectAttachments(const LineStore& lines, const LineNumbers& part_starts,
-                        const std::optional<std::string_view>& only_name,
-                        const std::function<void(const AttachmentBody&)>& take);
+// calls `take` with each whose body ends before the message does; the scan ends where the rules
+// above end it.
+void SelectAttachments(const LineStore& lines, const LineNumbers& part_starts,
+                       const std::optional<std::string_view>& only_name,
+                       const std::function<void(const AttachmentPart&)>& take);
+
+// Decodes a selected part's body in one pass and hands its bytes to `take` in pieces of at most
+// 64 KiB (a decoded text line longer than that whole), in order; false as soon as `take` refuses
+// one. No text is made per base64 line and nothing the size of the whole body is held.
+bool DecodeAttachment(const LineStore& lines, const AttachmentPart& part,
+                      const std::function<bool(std::string_view)>& take);
+// The decoded bytes of a selected part's body, whole.
+[[nodiscard]] std::string AttachmentBytes(const LineStore& lines, const AttachmentPart& part);
 
 // Saves the selected parts into `folder`; the number of files written.
 int32_t SaveAttachments(const LineStore& lines, const LineNumbers& part_starts,

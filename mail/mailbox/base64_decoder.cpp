@@ -28,13 +28,50 @@ constexpr std::array<int8_t, 256> MakeValues() {
 
 constexpr std::array<int8_t, 256> kValues = MakeValues();
 
+// For the four places of a group: each alphabet character's value already shifted to its place,
+// and kNotPlain for any other character (pad, line end, anything outside the alphabet), so that
+// one OR of four look-ups gives a group's 24 bits or says it needs the careful way.
+constexpr uint32_t kNotPlain = 0x80000000u;
+
+constexpr std::array<std::array<uint32_t, 256>, 4> MakeShifted() {
+    std::array<std::array<uint32_t, 256>, 4> shifted{};
+    for (int place = 0; place < 4; ++place) {
+        for (int c = 0; c < 256; ++c) {
+            const int8_t value = kValues[static_cast<size_t>(c)];
+            shifted[static_cast<size_t>(place)][static_cast<size_t>(c)] =
+                value >= 0 && value < 64 ? static_cast<uint32_t>(value) << (18 - 6 * place)
+                                         : kNotPlain;
+        }
+    }
+    return shifted;
+}
+
+constexpr std::array<std::array<uint32_t, 256>, 4> kShifted = MakeShifted();
+
 // Walks the text once. Without `out` it only counts; with it, it writes the bytes it counts.
+template <bool kWrite>
 size_t Decode(std::string_view text, char* out) {
     size_t written = 0;
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = at + text.size();
+    // Groups of four alphabet characters (no pad, no line end) are the common case: three bytes
+    // each, taken four characters at a time. Anything else goes the character-by-character way.
+    while (end - at >= 4) {
+        const uint32_t bits =
+            kShifted[0][at[0]] | kShifted[1][at[1]] | kShifted[2][at[2]] | kShifted[3][at[3]];
+        if ((bits & kNotPlain) != 0) break;  // a pad, a line end or the end of the text
+        if constexpr (kWrite) {
+            out[written] = static_cast<char>(bits >> 16);
+            out[written + 1] = static_cast<char>((bits >> 8) & 0xFF);
+            out[written + 2] = static_cast<char>(bits & 0xFF);
+        }
+        written += 3;
+        at += 4;
+    }
     int8_t group[4];
     int filled = 0;
-    for (const char c : text) {
-        const int8_t value = kValues[static_cast<unsigned char>(c)];
+    for (; at != end; ++at) {
+        const int8_t value = kValues[*at];
         if (value == kSkip) continue;
         if (value == kEnd) break;
         group[filled++] = value;
@@ -46,7 +83,7 @@ size_t Decode(std::string_view text, char* out) {
                               (static_cast<uint32_t>(group[2] == kPad ? 0 : group[2]) << 6) |
                               static_cast<uint32_t>(group[3] == kPad ? 0 : group[3]);
         const size_t bytes = group[2] == kPad ? 1 : group[3] == kPad ? 2 : 3;
-        if (out) {
+        if constexpr (kWrite) {
             out[written] = static_cast<char>(bits >> 16);
             if (bytes > 1) out[written + 1] = static_cast<char>((bits >> 8) & 0xFF);
             if (bytes > 2) out[written + 2] = static_cast<char>(bits & 0xFF);
@@ -60,9 +97,17 @@ size_t Decode(std::string_view text, char* out) {
 }  // namespace
 
 std::string Base64Decode(std::string_view text) {
-    std::string decoded(Decode(text, nullptr), '\0');
-    if (!decoded.empty()) Decode(text, decoded.data());
+    std::string decoded(Decode<false>(text, nullptr), '\0');
+    if (!decoded.empty()) Decode<true>(text, decoded.data());
     return decoded;
+}
+
+size_t Base64DecodedSize(std::string_view text) {
+    return Decode<false>(text, nullptr);
+}
+
+size_t Base64DecodeInto(std::string_view text, char* out) {
+    return Decode<true>(text, out);
 }
 
 }  // namespace kestrom

@@ -1,5 +1,8 @@
 #include "mail/mailbox/body_text.h"
 
+#include <cstdint>
+
+#include "mail/mailbox/first_line_finder.h"
 #include "mail/mailbox/mime_rules.h"
 #include "mail/text/replace_all.h"
 #include "mail/text/text_conversion.h"
@@ -42,22 +45,23 @@ void AppendLines(const LineStore& lines, int32_t first, int32_t last, bool utf8_
 std::string BodyOfParts(const LineStore& lines, const LineNumbers& part_starts, BodyKind kind) {
     const std::string_view prefix = KindPrefix(kind);
     const int32_t count = lines.Count();
+    // A header block ends at its first empty line or at a line that declares base64; parts that
+    // open inside another part's header block end where it ends, so each line is read once.
+    FirstLineFinder block_ends(
+        lines,
+        [](std::string_view line) {
+            return line.empty() || StartsWithAnyCase(line, kBase64Encoding);
+        },
+        [](std::string_view) { return false; });
     for (const int32_t start : part_starts) {
         if (start >= count) continue;  // no first header line
         const std::string_view first_header = lines.Line(start + 1);
         if (!StartsWithAnyCase(first_header, prefix)) continue;
         const bool utf8_mark = first_header.find("UTF-8") != std::string_view::npos;
-        int32_t k = start + 2;
-        bool passed_over = false;
-        for (; k <= count; ++k) {
-            const std::string_view line = lines.Line(k);
-            if (StartsWithAnyCase(line, kBase64Encoding)) {
-                passed_over = true;
-                break;
-            }
-            if (line.empty()) break;
-        }
-        if (passed_over || k > count) continue;
+        // A header block that declares base64 or runs to the end passes the part over.
+        const int64_t end = block_ends.From(int64_t{start} + 2).end;
+        if (end > count || !lines.Line(static_cast<int32_t>(end)).empty()) continue;
+        const int32_t k = static_cast<int32_t>(end);
 
         const std::string_view delimiter = lines.Line(start);
         int32_t last = k + 1;

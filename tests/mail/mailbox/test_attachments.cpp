@@ -2,18 +2,48 @@
 // name, and the files written into a real folder.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "mail/mailbox/attachments.h"
+#include "mail/mailbox/base64_decoder.h"
 #include "mail/mailbox/loaded_message.h"
+#include "platform/file_descriptor.h"
 #include "tests/mail/mailbox/mailbox_messages.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/temp_home.h"
+
+// Heap allocations made by this program, and the largest since it was last set back: the saving of
+// a base64 body is shown to allocate as often however many lines the body has, and never as much
+// as the body.
+namespace {
+std::atomic<size_t> allocations{0};
+std::atomic<size_t> largest_allocation{0};
+}  // namespace
+
+void* operator new(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    size_t largest = largest_allocation.load(std::memory_order_relaxed);
+    while (size > largest && !largest_allocation.compare_exchange_weak(largest, size)) {
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+// Not inlined: the compiler would otherwise see the pointers of its own `new` reach free().
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -153,6 +183,53 @@ TEST_F(SaveAttachments, Base64LinesDecodedOneByOne) {
     EXPECT_EQ(Saved("data.bin"), expected);
 }
 
+// A base64 body of `lines` lines of 76 characters, then a short line (an unfinished group) and
+// one of 300 characters cut to 259; `expected` gets the bytes of each line decoded by itself.
+std::string Base64Message(int lines, std::string& expected) {
+    std::string text =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: application/octet-stream; name=data.bin\n"
+        "Content-Transfer-Encoding: base64\n\n";
+    expected.clear();
+    for (int i = 0; i < lines; ++i) {
+        text += std::string(19, i % 2 ? 'Q' : 'Z') + "UJD" + std::string(54, 'w') + "\n";
+        expected += kestrom::Base64Decode(text.substr(text.size() - 77, 76));
+    }
+    text += "QUJDRA\n" + std::string(300, '/') + "\n\n--b--";
+    expected += "ABC" + std::string(64 * 3, '\xFF');
+    return text;
+}
+
+TEST_F(SaveAttachments, Base64BodyDecodedInOnePass) {
+    // The save makes no text per line and no buffer per line: it allocates as often for a body of
+    // 2000 lines as for one of 20, and the file holds each line's bytes decoded by itself.
+    std::string expected;
+    size_t allocated[2] = {};
+    const int lines[2] = {20, 2000};
+    for (int i = 0; i < 2; ++i) {
+        const std::string text = Base64Message(lines[i], expected);
+        mailbox_test::LoadLines(message_, text, Load::FromServer);
+        const size_t before = allocations.load();
+        EXPECT_EQ(kestrom::SaveAttachments(message_.message_lines, message_.part_starts, folder_,
+                                           std::nullopt),
+                  1);
+        allocated[i] = allocations.load() - before;
+        EXPECT_EQ(Saved("data.bin"), expected);
+    }
+    EXPECT_EQ(allocated[1], allocated[0]);
+    // Decoded in pieces and written piece by piece: a body of many pieces comes out the same, and
+    // nothing as large as the body is allocated on the way.
+    const std::string text = Base64Message(4000, expected);
+    ASSERT_GT(expected.size(), 3u * 64 * 1024);
+    mailbox_test::LoadLines(message_, text, Load::FromServer);
+    largest_allocation = 0;
+    EXPECT_EQ(kestrom::SaveAttachments(message_.message_lines, message_.part_starts, folder_,
+                                       std::nullopt),
+              1);
+    EXPECT_LT(largest_allocation.load(), expected.size() / 2);
+    EXPECT_EQ(Saved("data.bin"), expected);
+}
+
 TEST_F(SaveAttachments, TextBodyDecodedLineByLine) {
     const char text[] =
         "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
@@ -168,6 +245,36 @@ TEST_F(SaveAttachments, TextBodyDecodedLineByLine) {
     EXPECT_EQ(Saved("list.csv"), "a;b;c\r\nlong line\r\n\r\n");
 }
 
+TEST_F(SaveAttachments, ShapesCommonMailProgramsWrite) {
+    // The transfer encoding before the type line that names the part: saved as text, the base64
+    // text itself (the last line's padding read as a soft line break and an escape).
+    const char encoding_first[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Transfer-Encoding: base64\n"
+        "Content-Type: application/pdf; name=\"a.pdf\"\n\n"
+        "JVBERi0xLjQK\nJSVFT0YK\nQQ==\n--b--";
+    EXPECT_EQ(Save(encoding_first), 1);
+    EXPECT_EQ(Saved("a.pdf"), std::string("JVBERi0xLjQK\r\nJSVFT0YK\r\nQQ\0", 27));
+    // "Name=" with a capital N names no attachment.
+    const char capital_name[] =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: application/pdf; Name=\"b.pdf\"\n"
+        "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n\n--b--";
+    EXPECT_EQ(Save(capital_name), 0);
+    EXPECT_EQ(kestrom::AttachmentNames(message_.message_lines, message_.part_starts), Names{});
+    // A body written as one long base64 line: only its first 259 characters count.
+    std::string one_line =
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: application/octet-stream; name=c.bin\n"
+        "Content-Transfer-Encoding: base64\n\n";
+    for (int i = 0; i < 1000; ++i) one_line += "QUJD";
+    one_line += "\n\n--b--";
+    EXPECT_EQ(Save(one_line), 1);
+    std::string expected;
+    for (int i = 0; i < 64; ++i) expected += "ABC";
+    EXPECT_EQ(Saved("c.bin"), expected);
+}
+
 TEST_F(SaveAttachments, SameNameSavedInTurn) {
     const char text[] =
         "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
@@ -175,6 +282,56 @@ TEST_F(SaveAttachments, SameNameSavedInTurn) {
         "Content-Type: text/plain; name=a.txt\n\nsecond\n--b--";
     EXPECT_EQ(Save(text, "a.txt"), 2);
     EXPECT_EQ(Saved("a.txt"), "second\r\n");
+}
+
+// How many times a file of that name was put in place in the folder while `act` ran (created, or
+// renamed over the old one).
+template <typename Act>
+int TimesPutInPlace(const std::string& folder, std::string_view name, Act act) {
+    const platform::FileDescriptor watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    EXPECT_TRUE(watch.Valid());
+    EXPECT_GE(inotify_add_watch(watch.Get(), folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    act();
+    int times = 0;
+    alignas(inotify_event) char events[64 * 1024];
+    ssize_t got = 0;
+    while ((got = read(watch.Get(), events, sizeof events)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            EXPECT_EQ(event->mask & IN_Q_OVERFLOW, 0u);
+            if (event->len > 0 && std::string_view(event->name) == name) ++times;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return times;
+}
+
+TEST_F(SaveAttachments, ManyPartsInOneHeaderBlockWriteTheFileOnce) {
+    // A crafted message: 300 parts open one after the other inside one header block, each with
+    // the same name line, so each has the same body. Each is counted, as each replaces the file
+    // in turn; the file is put in place once.
+    std::string text = "Content-Type: multipart/mixed; boundary=b\n\n";
+    for (int i = 0; i < 300; ++i) text += "--b\nContent-Type: application/pdf; name=\"a.pdf\"\n";
+    text += "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n\n--b--";
+    int32_t saved = 0;
+    EXPECT_EQ(TimesPutInPlace(folder_, "a.pdf", [&] { saved = Save(text); }), 1);
+    EXPECT_EQ(saved, 300);
+    EXPECT_EQ(Saved("a.pdf"), "%PDF-1.4\n");
+    EXPECT_EQ(FolderEntries(folder_), Names{"a.pdf"});
+    EXPECT_EQ(kestrom::AttachmentNames(message_.message_lines, message_.part_starts),
+              Names(300, "a.pdf"));
+
+    // Parts of one name with different bodies (a second boundary's delimiters among them): the
+    // file holds the last, written once.
+    std::string mixed = "Content-Type: multipart/mixed; boundary=b\nContent-Type: x; boundary=c\n";
+    for (int i = 0; i < 100; ++i)
+        mixed +=
+            "--b\nContent-Type: text/plain; name=t.txt\n--c\nContent-Type: text/plain; "
+            "name=t.txt\n";
+    mixed += "\nfirst\n--c\nsecond\n--b--";
+    EXPECT_EQ(TimesPutInPlace(folder_, "t.txt", [&] { saved = Save(mixed, "t.txt"); }), 1);
+    EXPECT_EQ(saved, 200);
+    EXPECT_EQ(Saved("t.txt"), "first\r\n");
 }
 
 TEST_F(SaveAttachments, NothingWithoutABodyEnd) {

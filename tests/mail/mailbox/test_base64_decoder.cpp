@@ -38,9 +38,16 @@ TEST(Base64Decode, TableOfTexts) {
         {"PadSecondIsMalformed", "TWFuA=AA", "Man"},
         {"PadAloneUnfinished", "TWFu==", "Man"},
         {"HighBytes", "/w==", "\xff"},
+        {"GroupsThenLineBreakInsideAGroup", "TWFuTWFuTW\r\nE=", "ManManMa"},
+        {"GroupsThenPadGroup", "TWFuTWFuTQ==TWFu", "ManManM"},
     };
     for (const Base64Case& c : cases) {
         EXPECT_EQ(kestrom::Base64Decode(c.text), c.bytes) << c.name;
+        EXPECT_EQ(kestrom::Base64DecodedSize(c.text), c.bytes.size()) << c.name;
+        // In one pass into room for three bytes per four characters: the same bytes.
+        std::string into(kestrom::Base64MostBytes(c.text.size()), '?');
+        into.resize(kestrom::Base64DecodeInto(c.text, into.data()));
+        EXPECT_EQ(into, c.bytes) << c.name;
     }
 }
 

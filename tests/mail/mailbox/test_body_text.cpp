@@ -286,4 +286,43 @@ TEST(BodyText, AZeroByteEndsItsLineOnly) {
               "beforenext\r\n");
 }
 
+// Many parts opening one after the other inside one header block (a crafted message): every part
+// start is followed by a type line, and the header block is one for all of them. The first part
+// that reaches a body gives it; a block that declares base64 or never ends passes all of them over.
+std::string ManyParts(int parts, std::string_view type_line, std::string_view rest) {
+    std::string text = "Content-Type: multipart/mixed; boundary=b\n\n";
+    for (int i = 0; i < parts; ++i) text.append("--b\n").append(type_line).append("\n");
+    return text.append(rest);
+}
+
+TEST(BodyText, ManyPartsInOneHeaderBlock) {
+    struct Case {
+        const char* name;
+        std::string_view type_line;
+        std::string_view rest;
+        BodyKind kind;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"the block never ends", "Content-Type: text/plain", "X-Last: 1", BodyKind::PlainText, ""},
+        {"the block declares base64", "Content-Type: text/plain",
+         "Content-Transfer-Encoding: base64\n\nQUJD\n--b--", BodyKind::PlainText, ""},
+        {"the block ends: the body up to the next delimiter", "Content-Type: text/plain",
+         "X-Last: 1\n\nbody=\n line\n--b--", BodyKind::PlainText, "body line\r\n"},
+        {"html parts among other lines", "content-type: text/html; charset=UTF-8\nX-Other: 1",
+         "\n<p>caf\xC3\xA9</p>", BodyKind::Html, "<p>caf\xE9</p>\r\n"},
+    };
+    kestrom::LoadedMessage message;
+    for (const Case& c : cases) {
+        for (const Load load : {Load::FromServer, Load::FromFile}) {
+            mailbox_test::LoadLines(message, ManyParts(20000, c.type_line, c.rest), load);
+            ASSERT_GE(message.part_starts.Count(), 20000) << c.name;
+            EXPECT_TRUE(kestrom::HasBodyText(message.message_lines, message.part_starts, c.kind))
+                << c.name;
+            EXPECT_EQ(kestrom::BodyText(message.message_lines, message.part_starts, c.kind), c.text)
+                << c.name;
+        }
+    }
+}
+
 }  // namespace
