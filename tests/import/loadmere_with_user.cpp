@@ -374,8 +374,8 @@ int32_t OpenBrowse(int32_t frame, const char* how = "?BUTTON15") {
             return browse != 0;
         },
         std::chrono::seconds(10));
-    // Its first page is read once it has opened; the thumb and the buttons follow the rows.
-    Eventually([&] { return !PageOf(browse).empty(); }, std::chrono::seconds(1));
+    // The browse reads its first page and sets its buttons as it handles its opening: the state
+    // it shows is whole once its thread has handled that and waits for the next event.
     if (browse) automation::WaitForIdle(browse);
     return browse;
 }
