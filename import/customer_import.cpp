@@ -173,8 +173,8 @@ void SetImportedCustomer(const ImportFields& fields, int32_t number, tables::Dat
     CUS.ADDRESS2 = fields[FieldAddress2];
     CUS.CITY = fields[FieldCity];
     CUS.STATE = fields[FieldState];
-    CUS.ZIP = ImportNumber(fields[FieldZip]);
-    CUS.CREDIT = ImportNumber(fields[FieldCredit]);
+    CUS.ZIP.SetScaled(ImportScaled(fields[FieldZip], CUS.ZIP.kPlaces));
+    CUS.CREDIT.SetScaled(ImportScaled(fields[FieldCredit], CUS.CREDIT.kPlaces));
     CUS.CONTACT = fields[FieldContact];
     CUS.PHONE = fields[FieldPhone];
     CUS.FAX = fields[FieldFax];

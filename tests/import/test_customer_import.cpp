@@ -264,6 +264,35 @@ TEST_F(CustomerImport, Utf8LetterAcrossTheCopysPiecesIsConvertedWhole) {
     EXPECT_EQ(all.back().record.COMPANY.Value(), "\xE9t\xE9");
 }
 
+// The credit and the ZIP code are rounded on the digits the file holds, half away from zero, as
+// the user reads them.
+TEST_F(CustomerImport, NumbersAreRoundedOnTheirDecimalDigits) {
+    const struct {
+        const char* zip;
+        const char* credit;
+        int64_t zip_scaled;
+        int64_t credit_scaled;
+    } cases[] = {
+        {"501", "1.005", 501, 101},
+        {"501.5", "-12.345", 502, -1235},
+        {"2.5", "8.675", 3, 868},
+        {"-0.5", "1.00499", -1, 100},
+        {"99999", "9999999.994", 99999, 999999999},
+        {"100000", "10000000", 99999, 999999999},
+    };
+    std::string text;
+    for (const auto& c : cases)
+        text += std::string("x,,,,,,,") + c.zip + "," + c.credit + ",,,,,\n";
+    WriteImport(text);
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    const auto all = Customers();
+    ASSERT_EQ(all.size(), std::size(cases));
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].record.ZIP.Scaled(), cases[i].zip_scaled) << cases[i].zip;
+        EXPECT_EQ(all[i].record.CREDIT.Scaled(), cases[i].credit_scaled) << cases[i].credit;
+    }
+}
+
 TEST_F(CustomerImport, ShortLineLeavesLaterFieldsEmpty) {
     WriteImport("Acme,John,Smith,1 Main\n");
     ASSERT_EQ(Import('C').stop, ImportStop::None);
