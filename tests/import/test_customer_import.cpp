@@ -551,6 +551,31 @@ TEST_F(CustomerImport, BackupIsOneCommittedStateWhileAnotherConnectionWrites) {
     EXPECT_FALSE(writer_failed);
 }
 
+// A table file that another program turned to WAL mode has committed customers in its WAL that
+// the file itself does not hold yet: the backup holds them all the same.
+TEST_F(CustomerImport, BackupOfATableInWalModeHoldsWhatTheWalHolds) {
+    AddCustomer(1, "one");
+    loadmere::CloseImportTables();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open("CUSTOMER.TPS", &other), SQLITE_OK);
+    // No checkpoint: the rows stay in the WAL while this connection is open.
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "INSERT INTO records (rec, k0) SELECT rec, 2 FROM records;"
+                           "INSERT INTO records (rec, k0) SELECT rec, 3 FROM records WHERE k0 = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    std::string why;
+    EXPECT_TRUE(
+        tables::BackupTableFile("CUSTOMER.TPS", "cus_back.tps", loadmere::kBackupWait, &why))
+        << why;
+    sqlite3_close(other);
+    EXPECT_EQ(tables_test::IntegrityCheck("cus_back.tps"), "ok");
+    EXPECT_EQ(RecordsInFile("cus_back.tps"), 3);
+    loadmere::OpenImportTables();
+}
+
 TEST_F(CustomerImport, EmptyFileAddsNothingButIsBackedUp) {
     AddCustomer(1, "one");
     WriteImport("");
@@ -726,11 +751,23 @@ TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
 
     tables_test::ChildProcess probe({IMPORT_PROBE, folder.Path().string()});
     ASSERT_TRUE(probe.Started());
+    // Beyond the first transaction of adds: customers are in the table. The table is looked at
+    // beside the reading of the probe's counts, which must go on meanwhile: a probe that cannot
+    // write its count waits, with the table in its hands.
+    std::atomic<bool> committed{false};
+    std::atomic<bool> reading{true};
+    std::thread watcher([&] {
+        while (reading && !committed) {
+            committed = RecordsInFile(folder.Path() / "CUSTOMER.TPS") > 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     for (std::string line = probe.ReadLine(60000); !line.empty(); line = probe.ReadLine(60000)) {
-        // Beyond the first transaction of adds.
-        if (line.rfind("done", 0) != 0 && std::stoi(line) >= 3000) break;
+        if (committed || line.rfind("done", 0) == 0) break;
     }
     probe.Kill();
+    reading = false;
+    watcher.join();
 
     loadmere::OpenImportTables();
     const auto all = Customers();
