@@ -14,13 +14,18 @@ namespace loadmere {
 
 namespace {
 
+// The customer table's page cache while the lines are added, in KiB.
+constexpr int kImportCacheKiB = 64 * 1024;
+
 // Frames the adds of an import in short transactions: a commit makes every customer added since
 // the last one durable at once, which is what makes an import of many lines fast (a commit costs
-// a disk flush), while the table stays locked for other programs only for a short moment at a
-// time. A killed import leaves the customers of the committed transactions, each one whole.
+// a disk flush, and writes again every page the transaction changed, the hot index pages above
+// all), while the table stays locked for other programs only for a short moment at a time. The
+// frame is bounded by time alone: a bound in lines would commit many times a moment on a fast
+// machine and rewrite the same pages each time. A killed import leaves the customers of the
+// committed transactions, each one whole.
 class AddFrame {
 public:
-    static constexpr int kLines = 1000;
     static constexpr auto kTime = std::chrono::milliseconds(200);
 
     ~AddFrame() { (void)End(); }
@@ -31,14 +36,13 @@ public:
         // When no frame can be had, the add goes on its own, as a transaction of its own.
         framed_ = tables::Logout(kLockSeconds, files);
         started_ = std::chrono::steady_clock::now();
-        lines_ = 0;
     }
 
     // Counts an add that succeeded; returns how many adds became durable now.
     int32_t AfterAdd(bool added) {
         if (!framed_) return added ? 1 : 0;
         pending_ += added ? 1 : 0;
-        if (++lines_ < kLines && std::chrono::steady_clock::now() - started_ < kTime) return 0;
+        if (std::chrono::steady_clock::now() - started_ < kTime) return 0;
         return End();
     }
 
@@ -60,7 +64,6 @@ public:
 private:
     static constexpr int kLockSeconds = 10;
     bool framed_ = false;
-    int lines_ = 0;
     int32_t pending_ = 0;
     std::chrono::steady_clock::time_point started_;
     std::string failure_;
@@ -123,20 +126,14 @@ tables::Date Today() {
 }
 
 std::optional<int32_t> NextCustomerNumber() {
-    int64_t USERCOUNT = 0;
-    CUSTOMER.Send("QUICKSCAN=on");
-    CUSTOMER.Set();
-    while (CUSTOMER.Next()) {
-        if (CUS.CUSNUM >= USERCOUNT) USERCOUNT = int64_t{CUS.CUSNUM} + 1;
+    // The last customer by CUS:Keycusnum holds the highest number: one read, whatever the size
+    // of the table. The key leaves out customers numbered 0, which count as none here too.
+    CUSTOMER.Set(CUS_Keycusnum);
+    if (!CUSTOMER.Previous()) {
+        if (tables::ErrorCode() != tables::RecordNotAvailErr) return std::nullopt;
+        return 0;
     }
-    const bool failed = tables::ErrorCode() != tables::RecordNotAvailErr;
-    const int error = tables::ErrorCode();
-    const std::string file_error = tables::FileError();
-    CUSTOMER.Send("QUICKSCAN=off");
-    if (failed) {
-        tables::SetError(error, CUSTOMER.Name(), file_error);
-        return std::nullopt;
-    }
+    const int64_t USERCOUNT = std::max<int64_t>(0, int64_t{CUS.CUSNUM} + 1);
     return static_cast<int32_t>(std::min<int64_t>(USERCOUNT, INT32_MAX));
 }
 
@@ -173,8 +170,8 @@ void SetImportedCustomer(const ImportFields& fields, int32_t number, tables::Dat
     CUS.ADDRESS2 = fields[FieldAddress2];
     CUS.CITY = fields[FieldCity];
     CUS.STATE = fields[FieldState];
-    CUS.ZIP = ImportNumber(fields[FieldZip]);
-    CUS.CREDIT = ImportNumber(fields[FieldCredit]);
+    CUS.ZIP.SetScaled(ImportScaled(fields[FieldZip], CUS.ZIP.kPlaces));
+    CUS.CREDIT.SetScaled(ImportScaled(fields[FieldCredit], CUS.CREDIT.kPlaces));
     CUS.CONTACT = fields[FieldContact];
     CUS.PHONE = fields[FieldPhone];
     CUS.FAX = fields[FieldFax];
@@ -228,6 +225,11 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
         return result;
     }
 
+    // The pages the adds go through (the last pages of the records and of the number key, the
+    // pages of each other key where its new values fall) stay in memory for the whole run
+    // rather than being written out and read again in every transaction: with a small cache the
+    // cost of a line grows with the size of the table.
+    CUSTOMER.Send("CACHE=" + std::to_string(kImportCacheKiB));
     const tables::Date today = Today();
     AddFrame frame;
     while (DOS.Next()) {
@@ -263,6 +265,7 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
         result.added += frame.End();
     }
     result.added += frame.End();
+    CUSTOMER.Send("CACHE=0");
     result.not_added = result.count - result.added;
     if (result.not_added > 0 && result.add_error.empty()) result.add_error = frame.Failure();
     return result;

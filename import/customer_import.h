@@ -21,7 +21,7 @@
 //      the next number.
 // At the end the result holds how many lines were read, added and not added, and why the first
 // one was not (run_messages.h gives the texts of the boxes that tell the user).
-// The adds are framed in short transactions (at most 1000 lines or 200 ms each): a run that is
+// The adds are framed in short transactions (200 ms each): a run that is
 // killed leaves the customers of its committed transactions, each one whole, and none
 // half-written; other programs wait for the table at most one such moment. When the customer table
 // cannot be opened for writing or read through, "import.txt" cannot be copied, the working copy
@@ -80,8 +80,9 @@ void CloseImportTables();
 // Today's date from the system clock, local time.
 tables::Date Today();
 
-// Highest CUS:CUSNUM + 1 over CUSTOMER (open on this thread) read in file order; 0 for an empty
-// table; nullopt when a read fails (error in tables::ErrorCode()).
+// Highest CUS:CUSNUM + 1 over CUSTOMER (open on this thread), read through CUS:Keycusnum; 0 for
+// a table without a customer numbered above 0; nullopt when the read fails (error in
+// tables::ErrorCode()).
 std::optional<int32_t> NextCustomerNumber();
 
 // Copies `source` over `target` in place (the file keeps its identity, so a table already open

@@ -1,8 +1,6 @@
 #include "import/import_line.h"
 
-#include <charconv>
 #include <limits>
-#include <string>
 
 namespace loadmere {
 
@@ -28,7 +26,7 @@ ImportFields SplitImportLine(std::string_view line, char delimiter) {
     return fields;
 }
 
-double ImportNumber(std::string_view text) {
+int64_t ImportScaled(std::string_view text, int places) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return 0;
     const std::size_t last = text.find_last_not_of(' ');
@@ -39,29 +37,38 @@ double ImportNumber(std::string_view text) {
         negative = number.front() == '-';
         number.remove_prefix(1);
     }
-    int digits = 0;
-    int points = 0;
-    for (const char c : number) {
-        if (c >= '0' && c <= '9') {
-            ++digits;
-        } else if (c == '.') {
-            ++points;
-        } else {
-            return 0;
+    const std::size_t point = number.find('.');
+    const std::string_view whole = number.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return 0;
+    for (const std::string_view part : {whole, fraction}) {
+        for (const char c : part) {
+            if (c < '0' || c > '9') return 0;
         }
     }
-    if (digits == 0 || points > 1) return 0;
 
-    // from_chars wants a digit before the point.
-    std::string plain = number.front() == '.' ? "0" + std::string(number) : std::string(number);
-    double value = 0;
-    const auto [end, ec] =
-        std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
-    if (ec == std::errc::result_out_of_range)
-        value = std::numeric_limits<double>::max();
-    else if (ec != std::errc() || end != plain.data() + plain.size())
-        return 0;
-    return negative ? -value : value;
+    // The digits up to the last place kept, then the first digit dropped decides the rounding.
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    int64_t scaled = 0;
+    auto shift_in = [&](char digit) {
+        const int d = digit - '0';
+        if (scaled > (kMax - d) / 10) return false;
+        scaled = scaled * 10 + d;
+        return true;
+    };
+    for (const char c : whole) {
+        if (!shift_in(c)) return negative ? -kMax : kMax;
+    }
+    for (int p = 0; p < places; ++p) {
+        const char digit = static_cast<std::size_t>(p) < fraction.size() ? fraction[p] : '0';
+        if (!shift_in(digit)) return negative ? -kMax : kMax;
+    }
+    if (static_cast<std::size_t>(places) < fraction.size() && fraction[places] >= '5') {
+        if (scaled == kMax) return negative ? -kMax : kMax;
+        ++scaled;
+    }
+    return negative ? -scaled : scaled;
 }
 
 }  // namespace loadmere

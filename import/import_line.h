@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace loadmere {
@@ -52,9 +53,14 @@ using ImportFields = std::array<std::string_view, kImportFieldCount>;
 
 [[nodiscard]] ImportFields SplitImportLine(std::string_view line, char delimiter);
 
-// The value of a number field: blanks around it are dropped; an optional sign, digits and at
-// most one decimal point ("501", "-3", "100.50", ".5") make a number; any other text, or no
-// digit at all, is 0. The caller's field decides how a value too large for it is stored.
-[[nodiscard]] double ImportNumber(std::string_view text);
+// The value of a number field as a decimal with `places` decimal places, scaled (12.34 with two
+// places is 1234): blanks around it are dropped; an optional sign, digits and at most one
+// decimal point ("501", "-3", "100.50", ".5") make a number; any other text, or no digit at all,
+// is 0. More places than `places` are rounded half away from zero on the decimal digits
+// themselves, so that the text's value is what is stored ("1.005" with two places is 101,
+// "-12.345" is -1235); no binary fraction comes in between. A value beyond the range of the
+// result gives the largest of its sign; the caller's field decides how a value too large for it
+// is stored.
+[[nodiscard]] int64_t ImportScaled(std::string_view text, int places);
 
 }  // namespace loadmere

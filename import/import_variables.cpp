@@ -35,8 +35,8 @@ void SetSampleFields(const ImportFields& fields) {
     ADDRESS2 = fields[FieldAddress2];
     CITY = fields[FieldCity];
     STATE = fields[FieldState];
-    ZIP = ImportNumber(fields[FieldZip]);
-    CREDIT = ImportNumber(fields[FieldCredit]);
+    ZIP.SetScaled(ImportScaled(fields[FieldZip], ZIP.kPlaces));
+    CREDIT.SetScaled(ImportScaled(fields[FieldCredit], CREDIT.kPlaces));
     CONTACT = fields[FieldContact];
     PHONE = fields[FieldPhone];
     FAX = fields[FieldFax];

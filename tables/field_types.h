@@ -23,9 +23,17 @@
 
 namespace tables {
 
-// Text without its trailing blanks.
+// Text without its trailing blanks. Eight blanks at a time: a line field of 1000 characters is
+// blanks for the most part.
 inline std::string_view TrimRight(std::string_view text) {
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
     size_t end = text.size();
+    while (end >= sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+        if (word != kBlanks) break;
+        end -= sizeof word;
+    }
     while (end > 0 && text[end - 1] == ' ') --end;
     return text.substr(0, end);
 }

@@ -80,7 +80,9 @@ public:
     virtual int64_t Records() = 0;
     // Position of the current record (0 when there is none).
     virtual Position Pointer() const = 0;
-    // Driver instructions: "Recover=n" (seconds to wait for a lock), "QUICKSCAN=on|off".
+    // Driver instructions: "Recover=n" (seconds to wait for a lock), "QUICKSCAN=on|off",
+    // "CACHE=n" (keyed tables: kibibytes of the file's pages kept in memory on this thread, 0 for
+    // the default; for runs that change many records at once).
     virtual bool Send(std::string_view instruction) = 0;
 
 protected:

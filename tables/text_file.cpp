@@ -111,7 +111,8 @@ bool TextFile::ReadLineAt(long offset) {
     bool any = false;
     bool previous_cr = false;
     int c;
-    while ((c = std::fgetc(file_)) != EOF) {
+    // The file is this thread's alone: no lock around each character.
+    while ((c = getc_unlocked(file_)) != EOF) {
         any = true;
         if (c == '\n') break;
         // A CR is kept back until we know it does not end the line.
@@ -155,7 +156,8 @@ int64_t TextFile::Records() {
     int64_t lines = 0;
     int c;
     int last = '\n';
-    while ((c = std::fgetc(file_)) != EOF) {
+    // The file is this thread's alone: no lock around each character.
+    while ((c = getc_unlocked(file_)) != EOF) {
         if (c == '\n') ++lines;
         last = c;
     }

@@ -756,6 +756,19 @@ bool TpsFile::Send(std::string_view instruction) {
         recover_ms_ = seconds * 1000;
         return true;
     }
+    if (name == "CACHE") {
+        // Kibibytes of pages of this file the thread's connection keeps in memory; 0 for
+        // SQLite's default (2000 KiB). Lowering it gives the memory of the pages beyond back.
+        int kib = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), kib);
+        if (ec != std::errc{} || end != value.data() + value.size() || kib < 0) {
+            return Fail(NotSupportedErr, instruction);
+        }
+        if (!open_) return Fail(FileNotOpenErr);
+        const int rc = conn_->Exec("PRAGMA " + schema_ + ".cache_size=-" +
+                                   std::to_string(kib == 0 ? 2000 : kib));
+        return rc == SQLITE_OK ? true : FailSqlite(rc);
+    }
     if (name == "QUICKSCAN") {
         std::string v(value);
         for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

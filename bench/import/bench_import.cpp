@@ -1,16 +1,30 @@
-// Speed of the customer import: 100 000 lines of "import.txt" imported into a customer table
-// that already holds 100 000 customers, in lines per second, beside the sqlite3 command-line
-// tool adding the same rows to a copy of the same table one statement at a time.
-//   bench_import [folder] [lines for the sqlite3 tool]
-// (default: a new folder under the temporary folder, removed at the end; the tool adds all
-// 100 000 rows, which takes minutes: a smaller number gives its rate sooner)
+// Speed of the customer import beside the sqlite3 tool's ".import" of the same rows.
+//
+// For each size N: a customer table of N customers and an "import.txt" of N lines; the import
+// (next number, working copy, backup, adds: ImportCustomers as the program runs it) is timed
+// against `sqlite3 reference.db ".import --csv import.txt customers"`, which reads the same file
+// into a table of the same columns (the 13 fields and the empty one after the last delimiter)
+// holding N rows already, with an index for each of the customer table's four keys beside the
+// number (the row id stands for that one), in one transaction. Both start from a fresh copy of
+// their table each round, in turns, so both see the same machine; the best round of each counts.
+//
+//   bench_import [lines ...]
+// Sizes: the arguments, else BENCH_IMPORT_LINES (numbers separated by blanks or commas), else
+// 100000 and 1000000 (about three minutes with the set-up). BENCH_IMPORT_ROUNDS sets the rounds
+// (default 3); BENCH_IMPORT_FOLDER a folder to work in (default: a new one under the temporary
+// folder, removed at the end). The last line gives the ratio of the import's time to the tool's
+// for every size.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "dictionary/dictionary.h"
 #include "import/customer_import.h"
@@ -19,19 +33,39 @@
 
 namespace {
 
-constexpr int kCustomers = 100'000;
-constexpr int kLines = 100'000;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-bool BuildTable() {
+int Shell(const std::string& command) {
+    return std::system(command.c_str());
+}
+
+std::vector<long> Sizes(int argc, char** argv) {
+    std::vector<long> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::stol(argv[i]));
+    if (sizes.empty()) {
+        if (const char* env = std::getenv("BENCH_IMPORT_LINES")) {
+            std::string text(env);
+            std::replace(text.begin(), text.end(), ',', ' ');
+            std::istringstream in(text);
+            for (long n; in >> n;) sizes.push_back(n);
+        }
+    }
+    if (sizes.empty()) sizes = {100'000, 1'000'000};
+    return sizes;
+}
+
+// The customers already in the table, in one transaction.
+bool BuildTable(long customers) {
+    fs::remove(loadmere::kCustomerFile);
     if (RELATE_CUSTOMER->OPEN() != Level::Benign) return false;
     std::array<tables::File*, 1> files = {&CUSTOMER};
     if (!tables::Logout(60, files)) return false;
-    for (int32_t n = 1; n <= kCustomers; ++n) {
+    for (int32_t n = 1; n <= customers; ++n) {
         CUSTOMER.Clear();
         CUS.CUSNUM = n;
         CUS.COMPANY = "Existing Company " + std::to_string(n);
@@ -51,92 +85,134 @@ bool BuildTable() {
     return ok;
 }
 
-bool WriteImportFile() {
+bool WriteImportFile(long lines) {
     FILE* f = std::fopen(loadmere::kImportFile, "w");
     if (!f) return false;
-    for (int n = 1; n <= kLines; ++n) {
+    for (long n = 1; n <= lines; ++n) {
         std::fprintf(
             f,
-            "Imported Company %d,First%d,Last%d,%d Main Street,Suite %d,Springfield,IL,%05d,%d.50,"
-            "Contact %d,(555) %07d,(555) %07d,customer%d@example.com,\n",
+            "Imported Company %ld,First%ld,Last%ld,%ld Main Street,Suite %ld,Springfield,IL,%05ld,"
+            "%ld.50,Contact %ld,(555) %07ld,(555) %07ld,customer%ld@example.com,\n",
             n, n % 1000, n % 977, n, n % 50, n % 100'000, n % 10'000, n, 2'000'000 + n,
             3'000'000 + n, n);
     }
     return std::fclose(f) == 0;
 }
 
-// Runs a shell command; its exit status.
-int Shell(const std::string& command) {
-    return std::system(command.c_str());
+// The reference table: the columns of a line, the same rows already in it as the customer table
+// holds, and an index for each key of the customer table but the number.
+bool BuildReference(long rows) {
+    fs::remove("reference.db");
+    const std::string sql =
+        "PRAGMA journal_mode=DELETE;"
+        "CREATE TABLE customers (company TEXT, fname TEXT, lname TEXT, address TEXT, "
+        "address2 TEXT, city TEXT, state TEXT, zip TEXT, credit TEXT, contact TEXT, phone TEXT, "
+        "fax TEXT, email TEXT, rest TEXT);"
+        "CREATE INDEX customers_company ON customers (company);"
+        "CREATE INDEX customers_zip ON customers (zip);"
+        "CREATE INDEX customers_phone ON customers (phone);"
+        "CREATE INDEX customers_lname ON customers (lname);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(rows) +
+        ") INSERT INTO customers SELECT 'Existing Company ' || i, '', 'Name' || (i % 997), '', "
+        "'', '', '', printf('%05d', i % 100000), '', '', '(555) ' || (1000000 + i), '', '', '' "
+        "FROM n;";
+    return Shell("sqlite3 reference.db \"" + sql + "\" > /dev/null") == 0;
+}
+
+struct Round {
+    double import_s = 0;
+    double tool_s = 0;
+};
+
+// One round of both, each from a fresh copy of its table; a negative time for a side that failed.
+Round RunRound(long lines) {
+    Round round;
+    fs::copy_file("customers.tps", loadmere::kCustomerFile, fs::copy_options::overwrite_existing);
+    fs::remove(loadmere::kCustomerBackup);
+    // The fresh copy goes to the disk before the clock starts: its writing is no part of the run.
+    ::sync();
+    loadmere::OpenImportTables();
+    const auto start = Clock::now();
+    const loadmere::ImportResult result = loadmere::ImportCustomers(',', [](int32_t) {});
+    round.import_s = Seconds(Clock::now() - start);
+    const int64_t records = CUSTOMER.Records();
+    loadmere::CloseImportTables();
+    if (result.stop != loadmere::ImportStop::None || result.added != lines ||
+        records != 2 * lines) {
+        std::printf("import failed: %s (added %d, records %lld)\n", result.reason.c_str(),
+                    result.added, static_cast<long long>(records));
+        round.import_s = -1;
+    }
+
+    fs::copy_file("reference.tps", "reference.db", fs::copy_options::overwrite_existing);
+    ::sync();
+    const auto tool_start = Clock::now();
+    const int status = Shell("sqlite3 reference.db \".import --csv import.txt customers\"");
+    round.tool_s = Seconds(Clock::now() - tool_start);
+    if (status != 0) {
+        std::printf("the sqlite3 tool failed\n");
+        round.tool_s = -1;
+    }
+    return round;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool own_folder = argc < 2;
-    const std::filesystem::path folder =
-        own_folder
-            ? std::filesystem::temp_directory_path() / ("bench_import_" + std::to_string(getpid()))
-            : std::filesystem::path(argv[1]);
-    const long tool_lines = argc > 2 ? std::stol(argv[2]) : kLines;
-    std::filesystem::remove_all(folder / "reference");
-    std::filesystem::create_directories(folder / "reference");
-    std::filesystem::current_path(folder);
-    std::filesystem::remove(loadmere::kCustomerFile);
+    const std::vector<long> sizes = Sizes(argc, argv);
+    const char* rounds_env = std::getenv("BENCH_IMPORT_ROUNDS");
+    const int rounds = rounds_env ? std::max(1, std::atoi(rounds_env)) : 3;
+    const char* folder_env = std::getenv("BENCH_IMPORT_FOLDER");
+    const fs::path folder =
+        folder_env ? fs::path(folder_env)
+                   : fs::temp_directory_path() / ("bench_import_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::current_path(folder);
     GLOBALERRORS.INIT(GLOBALERRORSTATUS);
     DCTINIT();
 
-    std::printf("building a table of %d customers and an import file of %d lines in %s\n",
-                kCustomers, kLines, folder.c_str());
-    if (!BuildTable() || !WriteImportFile()) {
-        std::printf("set-up failed: %s\n", tables::ErrorTextForDisplay().c_str());
-        return 1;
+    std::string summary;
+    bool failed = false;
+    for (const long lines : sizes) {
+        std::printf("%ld lines into %ld customers, in %s:\n", lines, lines, folder.c_str());
+        std::fflush(stdout);
+        if (!BuildTable(lines) || !WriteImportFile(lines) || !BuildReference(lines)) {
+            std::printf("set-up failed: %s\n", tables::ErrorTextForDisplay().c_str());
+            return 1;
+        }
+        fs::rename(loadmere::kCustomerFile, "customers.tps");
+        fs::rename("reference.db", "reference.tps");
+        double best_import = 0, best_tool = 0;
+        for (int r = 1; r <= rounds; ++r) {
+            const Round round = RunRound(lines);
+            if (round.import_s < 0 || round.tool_s < 0) {
+                failed = true;
+                break;
+            }
+            std::printf("  round %d: import %.3f s, sqlite3 .import %.3f s\n", r, round.import_s,
+                        round.tool_s);
+            std::fflush(stdout);
+            best_import = r == 1 ? round.import_s : std::min(best_import, round.import_s);
+            best_tool = r == 1 ? round.tool_s : std::min(best_tool, round.tool_s);
+        }
+        if (failed) break;
+        std::printf(
+            "  best: import %.3f s (%.2f us a line), sqlite3 .import %.3f s (%.2f us a "
+            "row): %.2f x\n",
+            best_import, best_import * 1e6 / static_cast<double>(lines), best_tool,
+            best_tool * 1e6 / static_cast<double>(lines), best_import / best_tool);
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%.2f x at %ld lines", summary.empty() ? "" : ", ",
+                      best_import / best_tool, lines);
+        summary += part;
     }
-    std::filesystem::copy_file(loadmere::kCustomerFile, "reference/CUSTOMER.TPS");
-
-    loadmere::OpenImportTables();
-    const auto start = Clock::now();
-    const loadmere::ImportResult result = loadmere::ImportCustomers(',', [](int32_t) {});
-    const double import_s = Seconds(Clock::now() - start);
-    const int64_t records = CUSTOMER.Records();
-    loadmere::CloseImportTables();
     DCTKILL();
-    if (result.stop != loadmere::ImportStop::None || result.added != kLines ||
-        records != kCustomers + kLines) {
-        std::printf("import failed: %s (added %d, records %lld)\n", result.reason.c_str(),
-                    result.added, static_cast<long long>(records));
-        return 1;
+    if (!folder_env) {
+        fs::current_path("/");
+        fs::remove_all(folder);
     }
-
-    // The same rows as INSERT statements, one a line, for the sqlite3 tool.
-    const std::string dump =
-        "sqlite3 CUSTOMER.TPS \"SELECT 'INSERT INTO records (rec, m0, k0, k1, k2, k3, k4) VALUES "
-        "(' || "
-        "quote(rec) || ', ' || quote(m0) || ', ' || quote(k0) || ', ' || quote(k1) || ', ' || "
-        "quote(k2) || "
-        "', ' || quote(k3) || ', ' || quote(k4) || ');' FROM records WHERE id > " +
-        std::to_string(kCustomers) + " ORDER BY id LIMIT " + std::to_string(tool_lines) +
-        "\" > inserts.sql";
-    if (Shell(dump) != 0) {
-        std::printf("the sqlite3 tool could not list the rows\n");
-        return 1;
-    }
-    const auto tool_start = Clock::now();
-    const int tool_status = Shell("sqlite3 reference/CUSTOMER.TPS < inserts.sql");
-    const double tool_s = Seconds(Clock::now() - tool_start);
-
-    const double import_rate = kLines / import_s;
-    const double tool_rate = static_cast<double>(tool_lines) / tool_s;
-    std::printf(
-        "\nimport of %d lines into %d customers (scan, backup, copy, adds): %.2f s, %.0f lines/s\n",
-        kLines, kCustomers, import_s, import_rate);
-    std::printf("sqlite3 tool, %ld INSERT statements one at a time%s: %.2f s, %.0f rows/s\n",
-                tool_lines, tool_status == 0 ? "" : " (FAILED)", tool_s, tool_rate);
-    std::printf("import / sqlite3 tool: %.1f x\n", import_rate / tool_rate);
-
-    if (own_folder) {
-        std::filesystem::current_path("/");
-        std::filesystem::remove_all(folder);
-    }
+    if (failed) return 1;
+    std::printf("import / sqlite3 .import (time): %s\n", summary.c_str());
     return 0;
 }

@@ -3,9 +3,8 @@
 // outside it is caught. Every split must give fields that are pieces of the line, in order and
 // not overlapping; when the line holds 13 or more delimiters the fields joined with the delimiter
 // must give the line up to the thirteenth; with fewer, the fields joined must give the whole
-// line and the fields after the open one must be empty. The number reading must end and give a
-// finite value for every field.
-#include <cmath>
+// line and the fields after the open one must be empty. The number reading must end for every
+// field, and read a field of digits alone as the number they write.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         } else if (!field.empty()) {
             Fail("field after the open one is not empty");
         }
-        if (!std::isfinite(ImportNumber(field))) Fail("number not finite");
+        // Digits alone are read as the number they write.
+        if (!field.empty() && field.size() <= 18 &&
+            field.find_first_not_of("0123456789") == std::string_view::npos &&
+            ImportScaled(field, 0) != std::stoll(std::string(field))) {
+            Fail("digits read as another number");
+        }
+        (void)ImportScaled(field, 2);
     }
     if (delimiters >= kImportFieldCount) {
         std::size_t cut = 0;

@@ -264,6 +264,35 @@ TEST_F(CustomerImport, Utf8LetterAcrossTheCopysPiecesIsConvertedWhole) {
     EXPECT_EQ(all.back().record.COMPANY.Value(), "\xE9t\xE9");
 }
 
+// The credit and the ZIP code are rounded on the digits the file holds, half away from zero, as
+// the user reads them.
+TEST_F(CustomerImport, NumbersAreRoundedOnTheirDecimalDigits) {
+    const struct {
+        const char* zip;
+        const char* credit;
+        int64_t zip_scaled;
+        int64_t credit_scaled;
+    } cases[] = {
+        {"501", "1.005", 501, 101},
+        {"501.5", "-12.345", 502, -1235},
+        {"2.5", "8.675", 3, 868},
+        {"-0.5", "1.00499", -1, 100},
+        {"99999", "9999999.994", 99999, 999999999},
+        {"100000", "10000000", 99999, 999999999},
+    };
+    std::string text;
+    for (const auto& c : cases)
+        text += std::string("x,,,,,,,") + c.zip + "," + c.credit + ",,,,,\n";
+    WriteImport(text);
+    ASSERT_EQ(Import('C').stop, ImportStop::None);
+    const auto all = Customers();
+    ASSERT_EQ(all.size(), std::size(cases));
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].record.ZIP.Scaled(), cases[i].zip_scaled) << cases[i].zip;
+        EXPECT_EQ(all[i].record.CREDIT.Scaled(), cases[i].credit_scaled) << cases[i].credit;
+    }
+}
+
 TEST_F(CustomerImport, ShortLineLeavesLaterFieldsEmpty) {
     WriteImport("Acme,John,Smith,1 Main\n");
     ASSERT_EQ(Import('C').stop, ImportStop::None);
@@ -522,6 +551,31 @@ TEST_F(CustomerImport, BackupIsOneCommittedStateWhileAnotherConnectionWrites) {
     EXPECT_FALSE(writer_failed);
 }
 
+// A table file that another program turned to WAL mode has committed customers in its WAL that
+// the file itself does not hold yet: the backup holds them all the same.
+TEST_F(CustomerImport, BackupOfATableInWalModeHoldsWhatTheWalHolds) {
+    AddCustomer(1, "one");
+    loadmere::CloseImportTables();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open("CUSTOMER.TPS", &other), SQLITE_OK);
+    // No checkpoint: the rows stay in the WAL while this connection is open.
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "INSERT INTO records (rec, k0) SELECT rec, 2 FROM records;"
+                           "INSERT INTO records (rec, k0) SELECT rec, 3 FROM records WHERE k0 = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    std::string why;
+    EXPECT_TRUE(
+        tables::BackupTableFile("CUSTOMER.TPS", "cus_back.tps", loadmere::kBackupWait, &why))
+        << why;
+    sqlite3_close(other);
+    EXPECT_EQ(tables_test::IntegrityCheck("cus_back.tps"), "ok");
+    EXPECT_EQ(RecordsInFile("cus_back.tps"), 3);
+    loadmere::OpenImportTables();
+}
+
 TEST_F(CustomerImport, EmptyFileAddsNothingButIsBackedUp) {
     AddCustomer(1, "one");
     WriteImport("");
@@ -697,11 +751,23 @@ TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
 
     tables_test::ChildProcess probe({IMPORT_PROBE, folder.Path().string()});
     ASSERT_TRUE(probe.Started());
+    // Beyond the first transaction of adds: customers are in the table. The table is looked at
+    // beside the reading of the probe's counts, which must go on meanwhile: a probe that cannot
+    // write its count waits, with the table in its hands.
+    std::atomic<bool> committed{false};
+    std::atomic<bool> reading{true};
+    std::thread watcher([&] {
+        while (reading && !committed) {
+            committed = RecordsInFile(folder.Path() / "CUSTOMER.TPS") > 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     for (std::string line = probe.ReadLine(60000); !line.empty(); line = probe.ReadLine(60000)) {
-        // Beyond the first transaction of adds.
-        if (line.rfind("done", 0) != 0 && std::stoi(line) >= 3000) break;
+        if (committed || line.rfind("done", 0) == 0) break;
     }
     probe.Kill();
+    reading = false;
+    watcher.join();
 
     loadmere::OpenImportTables();
     const auto all = Customers();

@@ -1,6 +1,8 @@
 // The import line splitter and the number fields, as pure functions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,34 +94,56 @@ TEST(ImportDelimiter, PipeForPCommaOtherwise) {
 struct NumberCase {
     const char* name;
     const char* text;
-    double value;
+    int places;
+    int64_t scaled;
 };
 
 std::ostream& operator<<(std::ostream& out, const NumberCase& c) {
     return out << c.name;
 }
 
-class ImportNumber : public ::testing::TestWithParam<NumberCase> {};
+class ImportScaled : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(ImportNumber, ReadsPlainDecimalsOnly) {
-    EXPECT_DOUBLE_EQ(loadmere::ImportNumber(GetParam().text), GetParam().value);
+TEST_P(ImportScaled, ReadsPlainDecimalsAndRoundsTheirDigitsHalfAwayFromZero) {
+    EXPECT_EQ(loadmere::ImportScaled(GetParam().text, GetParam().places), GetParam().scaled);
 }
+
+constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+const std::string kManyNines(400, '9');
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ImportNumber,
-    ::testing::Values(NumberCase{"whole", "501", 501}, NumberCase{"decimal", "100.50", 100.5},
-                      NumberCase{"blanks_around", "  42  ", 42},
-                      NumberCase{"negative", "-3.25", -3.25}, NumberCase{"plus", "+7", 7},
-                      NumberCase{"point_first", ".5", 0.5}, NumberCase{"point_last", "5.", 5},
-                      NumberCase{"empty", "", 0}, NumberCase{"blank", "   ", 0},
-                      NumberCase{"letters", "IL", 0}, NumberCase{"zip_plus_four", "50123-4567", 0},
-                      NumberCase{"two_points", "1.2.3", 0}, NumberCase{"exponent", "1e5", 0},
-                      NumberCase{"infinity", "inf", 0}, NumberCase{"sign_only", "-", 0},
-                      NumberCase{"point_only", ".", 0}, NumberCase{"inner_blank", "1 2", 0}),
+    Cases, ImportScaled,
+    ::testing::Values(
+        NumberCase{"whole", "501", 0, 501}, NumberCase{"decimal", "100.50", 2, 10050},
+        NumberCase{"blanks_around", "  42  ", 2, 4200}, NumberCase{"negative", "-3.25", 2, -325},
+        NumberCase{"plus", "+7", 2, 700}, NumberCase{"point_first", ".5", 2, 50},
+        NumberCase{"point_last", "5.", 2, 500}, NumberCase{"fewer_places_than_kept", "2.1", 2, 210},
+        // Halves that binary floating point holds a little below or above the half.
+        NumberCase{"half_up_from_below", "1.005", 2, 101},
+        NumberCase{"half_negative", "-12.345", 2, -1235},
+        NumberCase{"half_of_8_point_675", "8.675", 2, 868},
+        NumberCase{"half_of_2_point_675", "2.675", 2, 268},
+        NumberCase{"half_negative_small", "-0.125", 2, -13},
+        NumberCase{"below_half", "1.00499999999", 2, 100},
+        NumberCase{"just_above_half", "1.0050000001", 2, 101},
+        NumberCase{"below_half_negative", "-1.0049", 2, -100},
+        NumberCase{"rounds_into_the_whole", "9.995", 2, 1000},
+        NumberCase{"half_to_whole_number", "501.5", 0, 502},
+        NumberCase{"half_to_whole_negative", "-0.5", 0, -1},
+        NumberCase{"negative_rounding_to_zero", "-0.004", 2, 0},
+        NumberCase{"long_fraction", "0.12500000000000000000000001", 2, 13},
+        NumberCase{"leading_zeros", "007.10", 2, 710}, NumberCase{"empty", "", 2, 0},
+        NumberCase{"blank", "   ", 2, 0}, NumberCase{"letters", "IL", 0, 0},
+        NumberCase{"zip_plus_four", "50123-4567", 0, 0}, NumberCase{"two_points", "1.2.3", 2, 0},
+        NumberCase{"exponent", "1e5", 2, 0}, NumberCase{"infinity", "inf", 2, 0},
+        NumberCase{"sign_only", "-", 2, 0}, NumberCase{"point_only", ".", 2, 0},
+        NumberCase{"sign_and_point", "-.", 2, 0}, NumberCase{"inner_blank", "1 2", 2, 0},
+        NumberCase{"two_signs", "--1", 2, 0},
+        NumberCase{"largest_that_fits", "92233720368547758.07", 2, kLargest},
+        NumberCase{"beyond_the_range", "92233720368547758.08", 2, kLargest},
+        NumberCase{"beyond_the_range_negative", "-99999999999999999999", 0, -kLargest},
+        NumberCase{"rounding_beyond_the_range", "92233720368547758.075", 2, kLargest},
+        NumberCase{"many_digits", kManyNines.c_str(), 2, kLargest}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ImportNumber, DigitsBeyondAnyDoubleGiveTheLargestValue) {
-    EXPECT_EQ(loadmere::ImportNumber(std::string(400, '9')), std::numeric_limits<double>::max());
-}
 
 }  // namespace

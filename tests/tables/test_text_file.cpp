@@ -60,6 +60,24 @@ TEST(TextFile, LinesBecomeBlankPaddedRecords) {
     }
 }
 
+// A text field's value is its text without the blanks that pad it, however many (the driver's
+// line field is mostly blanks).
+TEST(TextFile, FieldValueDropsTheTrailingBlanksOnly) {
+    for (size_t text = 0; text <= 20; ++text) {
+        for (size_t blanks = 0; text + blanks <= 24; ++blanks) {
+            tables::String<24> field;
+            const std::string value = text == 0 ? "" : std::string(text - 1, ' ') + "x";
+            field = value + std::string(blanks, ' ');
+            EXPECT_EQ(field.Value(), value) << text << " " << blanks;
+        }
+    }
+    tables::String<16> field;
+    field = "a b  c";
+    EXPECT_EQ(field.Value(), "a b  c");
+    field = std::string(16, ' ');
+    EXPECT_EQ(field.Value(), "");
+}
+
 TEST(TextFile, PositionsReadALineAgainWithoutMovingTheSequence) {
     tables_test::ScratchFolder folder;
     LINE_RECORD rec{};

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tables/connection.h"
 #include "tables/table_errors.h"
 #include "tables/tps_file.h"
 #include "tests/support/tables_scratch.h"
@@ -434,6 +435,42 @@ TEST_F(TpsFileTest, OperationsOnAClosedFileAndUnknownInstructionsFail) {
     file.Close();
     EXPECT_FALSE(file.Open(tables::ReadWriteDenyWrite));
     EXPECT_EQ(tables::ErrorCode(), tables::NotSupportedErr);
+}
+
+// The page cache of the file on the thread's connection, in KiB, as SQLite reports it.
+int CacheKiB(const std::string& file_name) {
+    sqlite3* db = tables::Connection::Current()->Db();
+    sqlite3_stmt* list = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &list, nullptr);
+    std::string schema;
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        const std::string path = reinterpret_cast<const char*>(sqlite3_column_text(list, 2));
+        if (path.ends_with("/" + file_name))
+            schema = reinterpret_cast<const char*>(sqlite3_column_text(list, 1));
+    }
+    sqlite3_finalize(list);
+    sqlite3_stmt* size = nullptr;
+    sqlite3_prepare_v2(db, ("PRAGMA " + schema + ".cache_size").c_str(), -1, &size, nullptr);
+    const int kib = sqlite3_step(size) == SQLITE_ROW ? -sqlite3_column_int(size, 0) : 0;
+    sqlite3_finalize(size);
+    return kib;
+}
+
+TEST_F(TpsFileTest, CacheInstructionSetsThePagesKeptInMemoryAndZeroTheDefault) {
+    ASSERT_TRUE(file.Send("CACHE=65536")) << tables::ErrorTextForDisplay();
+    EXPECT_EQ(CacheKiB(file.FullPath().substr(file.FullPath().rfind('/') + 1)), 65536);
+    AddAll();
+    file.Set();
+    EXPECT_EQ(ReadAll(true), "b A a B c ");
+    ASSERT_TRUE(file.Send("cache=0"));
+    EXPECT_EQ(CacheKiB(file.FullPath().substr(file.FullPath().rfind('/') + 1)), 2000);
+    for (const char* bad : {"CACHE=-1", "CACHE=", "CACHE=big", "CACHE=64 "}) {
+        EXPECT_FALSE(file.Send(bad)) << bad;
+        EXPECT_EQ(tables::ErrorCode(), tables::NotSupportedErr) << bad;
+    }
+    file.Close();
+    EXPECT_FALSE(file.Send("CACHE=1024"));
+    EXPECT_EQ(tables::ErrorCode(), tables::FileNotOpenErr);
 }
 
 }  // namespace
