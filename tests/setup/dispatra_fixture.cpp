@@ -32,12 +32,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines = Split(text, '\n');
-    if (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
 }  // namespace
 
 Line UserRun::Find(const std::string& verb, size_t n) const {

@@ -178,7 +178,9 @@ TEST(Pop3LineBuffer, ReceivingIntoTheBufferKeepsPendingBytes) {
         }
         EXPECT_EQ(lines.size(), 2000u);
         receiving.reset();
-        if (into_store) EXPECT_EQ(std::vector<std::string>(store.begin(), store.end()), lines);
+        if (into_store) {
+            EXPECT_EQ(std::vector<std::string>(store.begin(), store.end()), lines);
+        }
     }
 }
 
