@@ -11,11 +11,11 @@
 // decoding alone, and that ratio is the one that counts.
 //
 // Also printed: the peak memory of one reading over the message's size (each side's peak resident
-// memory above what it held before), and the time of each getter on two crafted 20 MB messages of
-// many parts opening inside one header block (the shapes that once took minutes), and the peak
-// memory of an import (in a process of its own) over the file's size for files of 20 MB made of
-// long lines, empty lines and lines ended by a CR alone: the memory follows the size, not the
-// number of lines.
+// memory above what it held before, ours in a process of its own), and the time of each getter on
+// two crafted 20 MB messages of many parts opening inside one header block (the shapes that once
+// took minutes), and the peak memory of an import (in a process of its own) over the file's size
+// for files of 20 MB made of long lines, empty lines and lines ended by a CR alone: the memory
+// follows the size, not the number of lines.
 //   bench_message_parts [rounds, default 5]
 // The last line is the time ratio against GMime (goal: at most 1.2).
 #include <sys/stat.h>
@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,17 +97,6 @@ std::string MakeManyPartsMessage(bool named) {
     message += named ? "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n\r\n--b--\r\n"
                      : "X-Last: 1\r\n";
     return message;
-}
-
-// A line of /proc/self/status in bytes.
-long StatusBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0)
-            return std::atol(line.c_str() + field.size() + 1) * 1024;
-    }
-    return -1;
 }
 
 struct Reading {
@@ -267,15 +255,14 @@ int main(int argc, char** argv) {
         message_size / 1e6, kAttachments, kAttachmentLines * 78 / 1e6);
     std::vector<SaveTarget> targets = SaveTargets();
 
-    // Peak memory of one reading, before any timed round: the peak is reset, so what counts is
-    // the resident memory above what the process held before.
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = StatusBytes("VmRSS");
-    if (!ReadOurs(path, targets.back().folder->Join("ours"))) {
+    // Peak memory of one reading, in a process of its own.
+    const std::optional<size_t> peak = test_support::PeakMemoryOf(
+        [&] { return ReadOurs(path, targets.back().folder->Join("ours")).has_value(); });
+    if (!peak) {
         std::fprintf(stderr, "our reading failed\n");
         return 1;
     }
-    const double ours_peak = static_cast<double>(StatusBytes("VmHWM") - before);
+    const double ours_peak = static_cast<double>(*peak);
 
     for (int round = 0; round < rounds; ++round) {
         for (SaveTarget& target : targets) {
