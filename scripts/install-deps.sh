@@ -5,7 +5,7 @@ packages=(
   g++ cmake make pkg-config
   libcurl4-openssl-dev libgmime-3.0-dev libsqlite3-dev sqlite3
   qt6-base-dev libgl-dev fonts-dejavu-core
-  fonts-liberation2 qt6-qpa-plugins xvfb xauth openbox xdotool
+  fonts-liberation2 qt6-qpa-plugins xvfb xauth openbox xdotool x11-utils
   dbus dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0
   googletest libgtest-dev
   python3 python3-aiosmtpd openssl

@@ -595,6 +595,23 @@ bool Move(int32_t window, int x, int y) {
     return ok;
 }
 
+std::optional<Point> ScreenPoint(int32_t window, const std::string& label) {
+    std::optional<Point> point;
+    GuiCall([&] {
+        WindowWidget* widget = WindowWidget::Find(window);
+        if (!widget) return;
+        QWidget* target = widget->client();
+        if (!label.empty()) {
+            WindowWidget::Control* control = widget->FindControl(label);
+            target = control ? control->widget : nullptr;
+        }
+        if (!target || !target->isVisible()) return;
+        const QPoint middle = target->mapToGlobal(target->rect().center());
+        point = Point{middle.x(), middle.y()};
+    });
+    return point;
+}
+
 Geometry WindowGeometry(int32_t window) {
     Geometry geometry;
     GuiCall([&] {

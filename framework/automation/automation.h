@@ -147,6 +147,12 @@ Image Grab(int32_t window);
 bool SaveGrab(int32_t window, const std::string& path);
 // Moves the window as the user would drag it, to the screen position given in pixels.
 bool Move(int32_t window, int x, int y);
+// Where a control's middle is on the screen, in pixels (label "": the middle of the window's
+// client area), to point at it with the real pointer (xdotool on X). Empty when it is not shown.
+struct Point {
+    int x = 0, y = 0;
+};
+std::optional<Point> ScreenPoint(int32_t window, const std::string& label);
 // The window's position and the client area's size in pixels.
 struct Geometry {
     int x = 0, y = 0, client_w = 0, client_h = 0;

@@ -20,9 +20,9 @@ void With(int32_t id, Fn&& fn) {
 
 }  // namespace
 
-int32_t CreateWindow(const WindowDef& def, int32_t owner_thread) {
+int32_t CreateWindow(const WindowDef& def, int32_t owner_thread, int32_t under) {
     int32_t id = 0;
-    GuiCall([&] { id = WindowWidget::Create(def, owner_thread)->id(); });
+    GuiCall([&] { id = WindowWidget::Create(def, owner_thread, under)->id(); });
     return id;
 }
 
@@ -57,6 +57,10 @@ bool WindowExists(int32_t window) {
 
 void SetOwnerDisabled(int32_t window, bool disabled) {
     With(window, [&](WindowWidget& widget) { widget.SetOwnerDisabled(disabled); });
+}
+
+void SetCancelControl(int32_t window, int32_t feq) {
+    With(window, [&](WindowWidget& widget) { widget.SetCancelControl(feq); });
 }
 
 void Display(int32_t window, const std::vector<std::pair<int32_t, Value>>& values) {

@@ -1,5 +1,6 @@
 #include "framework/window/qt/window_widget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -27,9 +29,24 @@ namespace window {
 namespace {
 
 std::map<int32_t, WindowWidget*> g_windows;
-// The window other than an application frame that was active last (its id).
-int32_t g_last_active_child = 0;
+// The windows other than application frames by when they were last active, the latest last.
+std::vector<int32_t> g_activations;
 int32_t g_next_id = 1;
+
+// An owned window is a dialog-type top-level window on the desktop (that is what makes it
+// transient for its owner on X), with the buttons of an ordinary window.
+constexpr Qt::WindowFlags kOwnedWindow = Qt::Dialog | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                         Qt::WindowCloseButtonHint;
+
+void ForgetActivation(int32_t id) {
+    g_activations.erase(std::remove(g_activations.begin(), g_activations.end(), id),
+                        g_activations.end());
+}
+
+bool IsArrow(int key) {
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
 
 int KeyCode(int qt_key, Qt::KeyboardModifiers modifiers) {
     int code = 0;
@@ -78,12 +95,24 @@ int KeyCode(int qt_key, Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
-WindowWidget::WindowWidget(const WindowDef& def, int32_t owner_thread)
-    : QWidget(nullptr), def_(def), id_(g_next_id++), owner_thread_(owner_thread) {}
+WindowWidget::WindowWidget(const WindowDef& def, int32_t owner_thread, QWidget* owner)
+    : QWidget(owner, owner ? kOwnedWindow : Qt::Window),
+      def_(def),
+      id_(g_next_id++),
+      owner_thread_(owner_thread) {}
 
-WindowWidget* WindowWidget::Create(const WindowDef& def, int32_t owner_thread) {
+WindowWidget* WindowWidget::Create(const WindowDef& def, int32_t owner_thread, int32_t under) {
     InstallAccessibleInterfaces();
-    auto* widget = new WindowWidget(def, owner_thread);
+    WindowWidget* owner = Find(under);
+    if (!owner && !(def.flags & APPLICATION)) {
+        for (auto& [id, widget] : g_windows) {
+            if (widget->def_.flags & APPLICATION) {
+                owner = widget;
+                break;
+            }
+        }
+    }
+    auto* widget = new WindowWidget(def, owner_thread, owner);
     g_windows[widget->id_] = widget;
     widget->Build();
     return widget;
@@ -100,11 +129,18 @@ std::vector<WindowWidget*> WindowWidget::All() {
     return all;
 }
 
+WindowWidget* WindowWidget::LastActiveChild() {
+    for (auto it = g_activations.rbegin(); it != g_activations.rend(); ++it) {
+        if (WindowWidget* child = Find(*it)) return child;
+    }
+    return nullptr;
+}
+
 int32_t WindowWidget::ActiveThread() {
     for (auto& [id, widget] : g_windows) {
         if (widget != QApplication::activeWindow()) continue;
         if (widget->def_.flags & APPLICATION) {
-            if (WindowWidget* child = Find(g_last_active_child)) return child->owner_thread_;
+            if (WindowWidget* child = LastActiveChild()) return child->owner_thread_;
         }
         return widget->owner_thread_;
     }
@@ -112,15 +148,33 @@ int32_t WindowWidget::ActiveThread() {
 }
 
 void WindowWidget::DestroyAll() {
-    auto all = All();
+    // Deleting an owner deletes the windows it owns: each is deleted once, while it is there.
+    std::vector<QPointer<WindowWidget>> all;
+    for (WindowWidget* widget : All()) all.emplace_back(widget);
     g_windows.clear();
-    for (WindowWidget* widget : all) delete widget;
+    g_activations.clear();
+    for (auto& widget : all) delete widget.data();
 }
 
 void WindowWidget::Destroy() {
     g_windows.erase(id_);
+    ForgetActivation(id_);
+    HandOnOwnedWindows();
     hide();
     deleteLater();
+}
+
+void WindowWidget::HandOnOwnedWindows() {
+    QWidget* owner = parentWidget();
+    for (WindowWidget* other : All()) {
+        if (other->parentWidget() != this) continue;
+        // A window that changes owner leaves the screen; it comes back where it was.
+        const bool shown = other->isVisible();
+        const QRect place = other->geometry();
+        other->setParent(owner, owner ? kOwnedWindow : Qt::WindowFlags(Qt::Window));
+        other->setGeometry(place);
+        if (shown) other->show();
+    }
 }
 
 WindowWidget::Control* WindowWidget::FindControl(int32_t feq) {
@@ -199,13 +253,41 @@ void WindowWidget::Build() {
 }
 
 void WindowWidget::ShowWindow() {
-    if (def_.flags & MAXIMIZED)
+    if (def_.flags & MAXIMIZED) {
         showMaximized();
-    else
+    } else {
+        PlaceApartFromOthers();
         show();
+    }
     // An opened window is the active one, with the focus in its first field, as on the desktop
     // the programs were made for; a window manager may do it too, a bare X server does not.
     Activate();
+}
+
+void WindowWidget::PlaceApartFromOthers() {
+    // Down and right by a title bar's height, as far as the screen allows.
+    const int step = QFontMetrics(font()).height() + 10;
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    QPoint at = pos();
+    auto taken = [&](const QPoint& corner) {
+        for (WindowWidget* other : All()) {
+            if (other == this || !other->isVisible()) continue;
+            // The other one's frame corner on a desktop that frames windows, its own corner
+            // where none does: either is where this one was put.
+            if ((other->pos() - corner).manhattanLength() <= 2 ||
+                (other->geometry().topLeft() - corner).manhattanLength() <= 2)
+                return true;
+        }
+        return false;
+    };
+    for (int tries = 0; tries < 32 && taken(at); ++tries) {
+        at += QPoint(step, step);
+        // Off the screen's foot or edge: on from its top left corner.
+        if (area.isValid() &&
+            (at.x() + width() > area.right() || at.y() + height() > area.bottom()))
+            at = area.topLeft();
+    }
+    if (at != pos()) move(at);
 }
 
 void ActivateTopLevel(QWidget& window) {
@@ -384,6 +466,15 @@ void WindowWidget::RunStandard(int32_t standard) {
     QWidget* focus = QApplication::focusWidget();
     auto* edit = qobject_cast<QLineEdit*>(focus);
     auto* text = qobject_cast<QPlainTextEdit*>(focus);
+    if ((def_.flags & APPLICATION) && !edit && !text) {
+        // Choosing the frame's Edit menu makes the frame active: its editing commands act on the
+        // field that has the focus in the child window active last, as its toolbar does.
+        if (WindowWidget* child = LastActiveChild()) {
+            focus = child->focusWidget();
+            edit = qobject_cast<QLineEdit*>(focus);
+            text = qobject_cast<QPlainTextEdit*>(focus);
+        }
+    }
     switch (standard) {
     case STD_CLOSE:
         Raise(EventCode::CloseWindow, 0);
@@ -541,7 +632,10 @@ int32_t WindowWidget::ListSelection(int32_t feq) {
 }
 
 void WindowWidget::SetOwnerDisabled(bool disabled) {
-    setEnabled(!disabled);
+    // Its own parts only: the windows that belong to it (the one over it) keep taking input.
+    for (QWidget* part : {static_cast<QWidget*>(menu_bar_), toolbar_, client_}) {
+        if (part) part->setEnabled(!disabled);
+    }
 }
 
 WindowPlacement WindowWidget::Placement() const {
@@ -590,8 +684,7 @@ void WindowWidget::ApplyPlacement(const WindowPlacement& placement, bool with_si
 
 bool WindowWidget::HandleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers) {
     const int code = KeyCode(key, modifiers);
-    if (code == 0) return false;
-    auto alias = aliases_.find(code);
+    auto alias = code == 0 ? aliases_.end() : aliases_.find(code);
     if (alias != aliases_.end()) {
         if (alias->second == KEY_TAB) {
             focusNextChild();
@@ -608,11 +701,52 @@ bool WindowWidget::HandleKey(QObject* watched, int key, Qt::KeyboardModifiers mo
     }
     const int32_t feq = watched->property("feq").toInt();
     Control* control = FindControl(feq);
-    if (control && control->kind->alert_keys && IsAlertKey(code)) {
+    if (code != 0 && control && control->kind->alert_keys && IsAlertKey(code)) {
         Raise(EventCode::AlertKey, feq, code);
         return true;
     }
+    // The keys every window has, where neither an alias nor an alert key took the key.
+    if (!control || (modifiers & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const ControlKind kind = control->def->kind;
+    if (kind == ControlKind::Button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        auto* button = qobject_cast<QAbstractButton*>(control->widget);
+        if (button && button->isEnabled()) button->click();
+        return button != nullptr;
+    }
+    if (kind == ControlKind::Radio && IsArrow(key))
+        return StepInOption(*control, key == Qt::Key_Down || key == Qt::Key_Right);
+    if (key == Qt::Key_Escape && aliases_.count(KEY_ESC) == 0) return PressCancelControl();
     return false;
+}
+
+bool WindowWidget::StepInOption(Control& radio, bool forward) {
+    // The radios of the same option that can be chosen, in definition order; the arrows go round.
+    std::vector<QAbstractButton*> ring;
+    for (Control* other : Children(radio.def->parent)) {
+        if (other->def->kind != ControlKind::Radio || !other->widget) continue;
+        if (other->widget == radio.widget ||
+            (other->widget->isEnabled() && other->widget->isVisibleTo(this)))
+            ring.push_back(static_cast<QAbstractButton*>(other->widget));
+    }
+    const auto at = std::find(ring.begin(), ring.end(), radio.widget);
+    if (at == ring.end() || ring.size() < 2) return true;
+    const size_t index = static_cast<size_t>(at - ring.begin());
+    QAbstractButton* next = ring[(index + (forward ? 1 : ring.size() - 1)) % ring.size()];
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    next->click();  // chosen as a click chooses it: the option's Accepted follows
+    return true;
+}
+
+bool WindowWidget::PressCancelControl() {
+    Control* cancel = FindControl(cancel_control_);
+    if (!cancel || !cancel->widget || !cancel->widget->isEnabled() ||
+        !cancel->widget->isVisibleTo(this))
+        return false;
+    if (auto* button = qobject_cast<QAbstractButton*>(cancel->widget))
+        button->click();
+    else
+        Press(cancel_control_);
+    return true;
 }
 
 bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -642,7 +776,10 @@ bool WindowWidget::event(QEvent* event) {
 
 void WindowWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow() && !(def_.flags & APPLICATION)) g_last_active_child = id_;
+        if (isActiveWindow() && !(def_.flags & APPLICATION) && Find(id_) == this) {
+            ForgetActivation(id_);
+            g_activations.push_back(id_);
+        }
         Raise(isActiveWindow() ? EventCode::GainFocus : EventCode::LoseFocus, 0);
     }
     QWidget::changeEvent(event);

@@ -5,6 +5,20 @@
 // variable: values cross as window::Value, formatted and read back by each control's kind. What a
 // kind does is in its entry (control_kinds.h); this class only walks the controls and keeps the
 // window-wide state (focus, keys, visibility, placement).
+//
+// Child windows: a window belongs to the window it opens over on its owner's thread, or else,
+// while the program has an application frame, to the frame. It is an owned top-level window of
+// that one (transient for it on X): the desktop keeps it above its owner, minimises and restores
+// it with its owner, and a click on the owner never hides it. A window opened where another of
+// the program's windows stands is moved down and right of it, so the one under stays in sight.
+// While the frame is active, its navigation buttons (ActiveThread) and Edit > Cut, Copy and
+// Paste act on the child window that was active last.
+//
+// Keys every window has, after the window's key aliases and alert keys: Enter on a focused
+// button presses it; Escape presses the cancel control (SetCancelControl); the arrow keys in an
+// option move to the next radio and choose it; Tab into an option lands on its chosen radio;
+// Tab and Shift+Tab leave a text box. A button that has the focus shows a focus frame, flat
+// ones too.
 #pragma once
 
 #include <QPointer>
@@ -55,7 +69,8 @@ public:
     using Control = WindowControl;
 
     // Builds the window (not shown yet); the widget deletes itself when closed through Destroy.
-    static WindowWidget* Create(const WindowDef& def, int32_t owner_thread);
+    // `under` is the owner's window it opens over (0: none).
+    static WindowWidget* Create(const WindowDef& def, int32_t owner_thread, int32_t under = 0);
     void ShowWindow();
     // Makes it the active window (the keyboard's).
     void Activate();
@@ -104,6 +119,7 @@ public:
     void SetFocusTo(int32_t feq);
     void SetAlias(int32_t key, int32_t as);
     void ClearAliases();
+    void SetCancelControl(int32_t feq) { cancel_control_ = feq; }
     void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows,
                      int32_t selected);
     int32_t ListSelection(int32_t feq);
@@ -136,7 +152,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    WindowWidget(const WindowDef& def, int32_t owner_thread);
+    WindowWidget(const WindowDef& def, int32_t owner_thread, QWidget* owner);
+    // The child window (not an application frame) that was active last and is still open.
+    static WindowWidget* LastActiveChild();
+    // Gives the windows that belong to this one to its own owner (none: they stand alone).
+    void HandOnOwnedWindows();
+    void PlaceApartFromOthers();
+    bool StepInOption(Control& radio, bool forward);
+    bool PressCancelControl();
     void Build();
     void BuildControl(const ControlDef& def);
     void PlaceControl(Control& control);
@@ -158,6 +181,7 @@ private:
     std::vector<int32_t> order_;
     std::map<int32_t, int32_t> aliases_;
     std::vector<int32_t> alert_keys_;
+    int32_t cancel_control_ = 0;
     bool programmatic_ = false;
     bool replaying_key_ = false;
 };

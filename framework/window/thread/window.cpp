@@ -31,10 +31,11 @@ bool Window::OPEN() {
         if (control.use) uses_[control.feq] = control.use();
     }
     for (const auto& [feq, binding] : run_time_uses_) uses_[feq] = binding;
-    id_ = gui::CreateWindow(def_, thread_);
+    Window* under = TopThreadWindow();
+    id_ = gui::CreateWindow(def_, thread_, under ? under->id_ : 0);
     if (id_ == 0) return false;
     timer_ = def_.timer;
-    under_ = TopThreadWindow();
+    under_ = under;
     if (under_) gui::SetOwnerDisabled(under_->id_, true);
     PushThreadWindow(this);
     // The window shows its variables from the moment it appears.
@@ -122,6 +123,10 @@ void Window::SetAlias(int32_t key, int32_t as) {
 
 void Window::ClearAliases() {
     gui::ClearAliases(id_);
+}
+
+void Window::SetCancelControl(int32_t feq) {
+    gui::SetCancelControl(id_, feq);
 }
 
 void Window::SetAlertKeys(const std::vector<int32_t>& keys) {

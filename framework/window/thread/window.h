@@ -58,6 +58,9 @@ public:
     void Select(int32_t feq);
     void SetAlias(int32_t key, int32_t as);
     void ClearAliases();
+    // The control that Escape presses (a Cancel or Close button; 0 none) while no key alias
+    // takes Escape.
+    void SetCancelControl(int32_t feq);
     void SetAlertKeys(const std::vector<int32_t>& keys);
     void SetListRows(int32_t feq, const std::vector<std::vector<std::string>>& rows,
                      int32_t selected);

@@ -20,7 +20,9 @@
 namespace window::gui {
 
 // Builds the window of `def` for the owner thread (not shown yet); 0 when the GUI is not running.
-int32_t CreateWindow(const WindowDef& def, int32_t owner_thread);
+// `under` (0: none) is the owner's window it opens over; the window belongs to that one, or else
+// to the program's application frame, as window_widget.h tells.
+int32_t CreateWindow(const WindowDef& def, int32_t owner_thread, int32_t under = 0);
 void ShowWindow(int32_t window);
 // Closes the window. `next` (0: none) is the owner's window that is on top once it has gone: it
 // takes input again and, when the closed window was the active one, becomes the active one.
@@ -33,6 +35,8 @@ void RequestClose(int32_t window);
 bool WindowExists(int32_t window);
 // A window under the owner's top window takes no input.
 void SetOwnerDisabled(int32_t window, bool disabled);
+// The control that Escape presses, as a Cancel button (0: none), unless a key alias takes Escape.
+void SetCancelControl(int32_t window, int32_t feq);
 
 // Shows the values in their controls; a control whose kind shows no variable ignores its value.
 void Display(int32_t window, const std::vector<std::pair<int32_t, Value>>& values);

@@ -85,7 +85,26 @@ uint8_t WINDOWMANAGER::KILL() {
 
 bool WINDOWMANAGER::OPEN(window::Window& window) {
     window_ = &window;
-    return window.OPEN();
+    const bool opened = window.OPEN();
+    if (opened) ShowCancelControl();
+    return opened;
+}
+
+void WINDOWMANAGER::ADDCLOSECONTROL(int32_t feq, uint8_t response) {
+    close_controls_[feq] = response;
+    if (OPENED()) ShowCancelControl();
+}
+
+void WINDOWMANAGER::ShowCancelControl() {
+    if (close_controls_.empty()) return;
+    int32_t cancel = close_controls_.begin()->first;
+    for (const auto& [feq, response] : close_controls_) {
+        if (response == REQUESTCANCELLED) {
+            cancel = feq;
+            break;
+        }
+    }
+    window_->SetCancelControl(cancel);
 }
 
 uint8_t WINDOWMANAGER::ASK() {

@@ -104,8 +104,9 @@ public:
     void ADDITEM(WindowComponent& component) { components_.push_back(&component); }
     // The completing control: takes the values, completes the request and closes.
     void SETOKCONTROL(int32_t feq) { ok_control_ = feq; }
-    // A control that closes the window with the response given.
-    void ADDCLOSECONTROL(int32_t feq, uint8_t response) { close_controls_[feq] = response; }
+    // A control that closes the window with the response given. Escape presses it (the one
+    // that cancels, when there are several), unless a key alias takes Escape.
+    void ADDCLOSECONTROL(int32_t feq, uint8_t response);
     void ADDPROCEDURE(int32_t number, void (*procedure)()) { procedures_[number] = procedure; }
     // The toolbar's navigation request variable (the thread's VCRREQUEST).
     void SETVCRREQUEST(int32_t& request) { vcr_request_ = &request; }
@@ -117,6 +118,8 @@ public:
     bool DEAD = false;
 
 private:
+    void ShowCancelControl();
+
     window::Window* window_ = nullptr;
     std::vector<WindowComponent*> components_;
     std::map<int32_t, uint8_t> close_controls_;

@@ -1,22 +1,19 @@
 // INI files: the profile format, and a window's place stored in one run and restored in the next.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "framework/automation/automation.h"
 #include "framework/ini/ini_class.h"
 #include "framework/ini/profile_file.h"
 #include "framework/window/thread/window.h"
 #include "tests/framework/window/gui_test_support.h"
+#include "tests/support/x_desktop.h"
 
 namespace {
 
@@ -175,47 +172,14 @@ TEST_F(IniPlacementTest, AMaximizedWindowKeepsItsRestoredSizeOnlyWhenResizable) 
     }
 }
 
-// A window manager on the test's X server for as long as the object lives (Debian's openbox),
-// ready once it has run its start-up command, which makes `ready_file`.
-class WindowManager {
-public:
-    explicit WindowManager(const std::string& ready_file) {
-        const std::string startup = "touch '" + ready_file + "'";
-        std::vector<std::string> arguments{"openbox", "--startup", startup};
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-            return;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(ready_file) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ready_ = std::filesystem::exists(ready_file);
-    }
-    ~WindowManager() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
-
 // On a desktop the window manager draws a frame (a title bar) around a window only after it has
 // opened, when the program has already put it back in its place. The place kept is the window's
 // own area, so a window opened where it was left and closed again keeps that place instead of
 // moving up by its title bar at every start (off the top of the screen after a few starts).
 TEST_F(IniPlacementTest, AWindowOpenedAndClosedUnderAWindowManagerKeepsItsPlace) {
-    std::optional<WindowManager> manager;
+    std::optional<test_support::WindowManager> manager;
     if (gui_test::OnRealDisplay()) {
-        manager.emplace(home.path() + "/window-manager-ready");
+        manager.emplace();
         ASSERT_TRUE(manager->Ready())
             << "openbox is needed on the X server (scripts/install-deps.sh)";
     }

@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "framework/window/qt/gui_thread.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/x_desktop.h"
 
 // The font library keeps caches it never frees; the leak checker of sanitizer builds would
 // report them at exit.
@@ -53,6 +55,23 @@ inline void RunProgram(const std::function<void()>& program,
     window::RunGui(program);
     if (user.joinable()) user.join();
 }
+
+// A window manager on the X server for the whole test program when the run has a real display
+// (the "gui" run on Xvfb), as on a desktop: register it once in a test file with
+//     testing::AddGlobalTestEnvironment(new gui_test::DesktopEnvironment);
+class DesktopEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        if (!OnRealDisplay()) return;
+        manager_.emplace();
+        ASSERT_TRUE(manager_->Ready())
+            << "openbox is needed on the X server (scripts/install-deps.sh)";
+    }
+    void TearDown() override { manager_.reset(); }
+
+private:
+    std::optional<test_support::WindowManager> manager_;
+};
 
 // A private configuration folder (registry store and INI files) for one test.
 class ConfigHome {

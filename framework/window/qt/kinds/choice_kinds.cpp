@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -52,6 +53,42 @@ std::pair<std::string, std::string> CheckValues(const char* spec) {
     return {all.substr(0, bar), all.substr(bar + 1)};
 }
 
+// A button that shows a focus frame inside its edge while it has the keyboard focus, whatever
+// the style draws (a flat button shows none of its own, a style may wait for the first Tab).
+template <typename Button>
+class FocusFramed : public Button {
+public:
+    using Button::Button;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        Button::paintEvent(event);
+        if (!this->hasFocus()) return;
+        QPainter painter(this);
+        QPen pen(this->palette().color(QPalette::Highlight));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(this->rect().adjusted(2, 2, -3, -3));
+    }
+};
+
+// Tab into an option lands on its chosen radio (the first when none is chosen): that one alone
+// is a tab stop; the arrow keys move among the others.
+void KeepTabStopOnChosen(WindowWidget& window, int32_t option) {
+    std::vector<QAbstractButton*> radios;
+    QAbstractButton* stop = nullptr;
+    for (WindowControl* radio : window.Children(option)) {
+        if (radio->def->kind != ControlKind::Radio || !radio->widget) continue;
+        auto* button = static_cast<QAbstractButton*>(radio->widget);
+        radios.push_back(button);
+        if (button->isChecked()) stop = button;
+    }
+    if (!stop && !radios.empty()) stop = radios.front();
+    for (QAbstractButton* button : radios) {
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
 }  // namespace
 
 // ---- Button -----------------------------------------------------------------------------------
@@ -61,12 +98,12 @@ void BuildButton(WindowWidget& window, WindowControl& control, QWidget* host) {
     const bool in_toolbar = host != window.client();
     QAbstractButton* button = nullptr;
     if (in_toolbar || (def.flags & ICON_ONLY)) {
-        auto* tool = new QToolButton(host);
+        auto* tool = new FocusFramed<QToolButton>(host);
         tool->setAutoRaise(def.flags & FLAT);
         if (*def.text && !(def.flags & ICON_ONLY)) tool->setText(FromAnsi(def.text));
         button = tool;
     } else {
-        auto* push = new QPushButton(FromAnsi(def.text), host);
+        auto* push = new FocusFramed<QPushButton>(FromAnsi(def.text), host);
         push->setFlat(def.flags & FLAT);
         push->setAutoDefault(false);
         button = push;
@@ -148,7 +185,10 @@ void BuildRadio(WindowWidget& window, WindowControl& control, QWidget* host) {
     QObject::connect(radio, &QRadioButton::clicked, &window, [&window, option] {
         if (!window.Programmatic()) window.Raise(EventCode::Accepted, option);
     });
+    QObject::connect(radio, &QRadioButton::toggled, &window,
+                     [&window, option] { KeepTabStopOnChosen(window, option); });
     control.widget = radio;
+    KeepTabStopOnChosen(window, option);
 }
 
 // ---- Check ------------------------------------------------------------------------------------

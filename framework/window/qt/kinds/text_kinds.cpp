@@ -161,6 +161,9 @@ bool EnterEntry(WindowWidget&, WindowControl& control, const std::string& text) 
 
 void BuildText(WindowWidget& window, WindowControl& control, QWidget* host) {
     auto* text = new QPlainTextEdit(host);
+    // Tab and Shift+Tab go on to the next control and back, as everywhere else in the window;
+    // a text box takes no tab characters from the keyboard.
+    text->setTabChangesFocus(true);
     text->installEventFilter(new AcceptOnLeave(window, control.def->feq, text));
     // As an entry, a text box with a picture takes no more characters than the picture holds:
     // what is typed or pasted beyond that is not taken.
