@@ -1,16 +1,18 @@
 // Child windows of an application frame, as a desktop user meets them: on Xvfb with a window
 // manager and the real pointer (xdotool), offscreen where the behaviour needs no desktop. A child
 // stays over its frame when the frame is clicked, the frame's Edit menu and toolbar act on the
-// child active last, a second child opens beside the first instead of on it, and a child is
-// minimised and restored with its frame.
+// child active last, a second child opens beside the first instead of on it, a child is
+// minimised and restored with its frame, and it outlives its frame.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/automation/automation.h"
@@ -136,6 +138,8 @@ void WithFrame(const std::vector<void (*)()>& children, const std::vector<std::s
             }
             started = true;
             manager.RUN();
+            // The frame closes first; the program ends once its other threads have.
+            window.CLOSE();
             for (auto& thread : threads) EXPECT_TRUE(WaitForThreadEnd(thread, 10000));
         },
         [&] {
@@ -195,6 +199,38 @@ TEST(ChildWindowsTest, AChildStaysOverItsFrameAndTheFrameActsOnIt) {
         });
 }
 
+// Makes the window the active one and waits until it stays so: a window manager may still be
+// handing the focus to the one activated before.
+bool ActivateSteadily(int32_t id) {
+    int steady = 0;
+    for (int tries = 0; tries < 100 && steady < 4; ++tries) {
+        if (automation::ActiveWindow() == id) {
+            ++steady;
+        } else {
+            steady = 0;
+            automation::Activate(id);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return steady >= 4;
+}
+
+// The child active before the one that closed is the frame's active child again.
+TEST(ChildWindowsTest, TheFrameActsOnTheChildActiveBeforeTheOneThatClosed) {
+    WithFrame(
+        {ChildProcedure<kChild>, ChildProcedure<kCentredChild>}, {"Child", "Centred child"},
+        [](int32_t frame, const std::vector<int32_t>& ids, const std::vector<int32_t>& threads) {
+            ASSERT_TRUE(ActivateSteadily(ids[0]));
+            ASSERT_TRUE(ActivateSteadily(ids[1]));
+            ASSERT_TRUE(ActivateSteadily(frame));
+            EXPECT_EQ(ACTIVEWINDOWTHREAD(), threads[1]);
+            ASSERT_TRUE(automation::Press(ids[1], "?DONE"));
+            ASSERT_TRUE(automation::WaitForWindowClosed(ids[1]));
+            ASSERT_TRUE(ActivateSteadily(frame));
+            EXPECT_EQ(ACTIVEWINDOWTHREAD(), threads[0]);
+        });
+}
+
 TEST(ChildWindowsTest, ASecondChildOpensDownAndRightOfTheFirst) {
     WithFrame({ChildProcedure<kCentredChild>, ChildProcedure<kCentredChild>},
               {"Centred child", "Centred child"},
@@ -205,6 +241,21 @@ TEST(ChildWindowsTest, ASecondChildOpensDownAndRightOfTheFirst) {
                   EXPECT_GE(second.y - first.y, 10) << first.y << " " << second.y;
                   EXPECT_TRUE(automation::Visible(ids[0]));
                   EXPECT_TRUE(automation::Visible(ids[1]));
+              });
+}
+
+// A child window outlives its frame: it stays on the screen and takes input until it closes.
+TEST(ChildWindowsTest, AChildStaysWhenItsFrameCloses) {
+    WithFrame({ChildProcedure<kChild>}, {"Child"},
+              [](int32_t frame, const std::vector<int32_t>& ids, const std::vector<int32_t>&) {
+                  ASSERT_TRUE(automation::Press(frame, "?EXIT"));
+                  ASSERT_TRUE(automation::WaitForWindowClosed(frame));
+                  EXPECT_TRUE(Eventually([&] { return automation::Visible(ids[0]); }));
+                  EXPECT_TRUE(automation::Type(ids[0], "?NAME", "Still here"));
+                  EXPECT_EQ(automation::Read(ids[0], "?NAME"), "Still here");
+                  if (gui_test::OnRealDisplay()) {
+                      EXPECT_TRUE(Eventually([] { return test_support::WindowOnScreen("Child"); }));
+                  }
               });
 }
 
