@@ -252,6 +252,25 @@ TEST(KeysTest, ArrowsInAnOptionChooseAsTheyMoveAndTabLandsOnTheChosenRadio) {
     });
 }
 
+// The radio chosen is the option's tab stop, but a hidden radio is never offered the focus.
+TEST(KeysTest, AHiddenRadioTakesNoFocusWhateverIsChosen) {
+    automation::AccessibleState hidden, shown;
+    std::strcpy(g_auth, "Basic");
+    gui_test::RunProgram([&] {
+        Window window(kWindow);
+        window.SetUse(AUTH, UseCString(g_auth));
+        ASSERT_TRUE(window.OPEN());
+        window.SetHide(NTLM, true);
+        std::strcpy(g_auth, "None");
+        window.DISPLAY();
+        hidden = automation::Accessible(window.Id(), "?NTLM");
+        window.SetHide(NTLM, false);
+        shown = automation::Accessible(window.Id(), "?NTLM");
+    });
+    EXPECT_FALSE(hidden.focusable);
+    EXPECT_TRUE(shown.focusable) << "a click still gives it the focus";
+}
+
 TEST(KeysTest, EscapePressesTheCancelControlUnlessAnAliasTakesEscape) {
     struct Case {
         const char* name;

@@ -72,20 +72,26 @@ protected:
     }
 };
 
-// Tab into an option lands on its chosen radio (the first when none is chosen): that one alone
-// is a tab stop; the arrow keys move among the others.
+// Tab into an option lands on its chosen radio (the first shown when none is chosen): that one
+// alone is a tab stop; the arrow keys move among the others.
 void KeepTabStopOnChosen(WindowWidget& window, int32_t option) {
-    std::vector<QAbstractButton*> radios;
-    QAbstractButton* stop = nullptr;
+    std::vector<WindowControl*> radios;
+    WindowControl* stop = nullptr;
     for (WindowControl* radio : window.Children(option)) {
         if (radio->def->kind != ControlKind::Radio || !radio->widget) continue;
-        auto* button = static_cast<QAbstractButton*>(radio->widget);
-        radios.push_back(button);
-        if (button->isChecked()) stop = button;
+        radios.push_back(radio);
+        if (static_cast<QAbstractButton*>(radio->widget)->isChecked()) stop = radio;
     }
-    if (!stop && !radios.empty()) stop = radios.front();
-    for (QAbstractButton* button : radios) {
-        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    for (WindowControl* radio : radios) {
+        if (!stop && !radio->hidden) stop = radio;
+    }
+    for (WindowControl* radio : radios) {
+        const Qt::FocusPolicy policy = radio == stop ? Qt::StrongFocus : Qt::ClickFocus;
+        // A hidden radio takes no focus at all; it gets this policy when it shows.
+        if (radio->focus_when_shown)
+            radio->focus_when_shown = policy;
+        else
+            radio->widget->setFocusPolicy(policy);
     }
 }
 
