@@ -8,9 +8,9 @@
 
 namespace framework {
 
-thread_local uint8_t GLOBALREQUEST = 0;
-thread_local uint8_t GLOBALRESPONSE = 0;
-thread_local int32_t VCRREQUEST = 0;
+constinit thread_local uint8_t GLOBALREQUEST = 0;
+constinit thread_local uint8_t GLOBALRESPONSE = 0;
+constinit thread_local int32_t VCRREQUEST = 0;
 
 namespace {
 

@@ -36,9 +36,9 @@ inline constexpr uint8_t REQUESTCOMPLETED = 1;
 inline constexpr uint8_t REQUESTCANCELLED = 2;
 
 // Per-thread request globals: 0 when a thread starts.
-extern thread_local uint8_t GLOBALREQUEST;
-extern thread_local uint8_t GLOBALRESPONSE;
-extern thread_local int32_t VCRREQUEST;
+extern thread_local constinit uint8_t GLOBALREQUEST;
+extern thread_local constinit uint8_t GLOBALRESPONSE;
+extern thread_local constinit int32_t VCRREQUEST;
 
 // The event being handled on the calling thread.
 EventCode EVENT();
