@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "framework/window/qt/gui_thread.h"
+#include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/x_desktop.h"
 
@@ -82,6 +84,24 @@ public:
 private:
     test_support::TempFolder folder_;
     test_support::EnvironmentOverride environment_;
+};
+
+// A manager that opens its window and ends the procedure when the control `close_control` is
+// pressed.
+class Closer : public framework::WINDOWMANAGER {
+public:
+    Closer(window::Window& window, int32_t close_control)
+        : window_(window), close_control_(close_control) {}
+    uint8_t INIT() override {
+        if (uint8_t level = WINDOWMANAGER::INIT()) return level;
+        ADDCLOSECONTROL(close_control_, framework::REQUESTCOMPLETED);
+        OPEN(window_);
+        return Level::Benign;
+    }
+
+private:
+    window::Window& window_;
+    int32_t close_control_;
 };
 
 }  // namespace gui_test

@@ -54,23 +54,9 @@ constexpr WindowDef kPlainWithMenu{
     .caption = "Plain", .w = 200, .h = 80, .controls = kFrameControls};
 constexpr WindowDef kChild{.caption = "Child", .w = 100, .h = 30, .controls = kChildControls};
 
-class Closer : public WINDOWMANAGER {
-public:
-    explicit Closer(Window& window) : window_(window) {}
-    uint8_t INIT() override {
-        if (uint8_t level = WINDOWMANAGER::INIT()) return level;
-        ADDCLOSECONTROL(10, REQUESTCOMPLETED);
-        OPEN(window_);
-        return Level::Benign;
-    }
-
-private:
-    Window& window_;
-};
-
 void ChildProcedure() {
     Window window(kChild);
-    Closer manager(window);
+    gui_test::Closer manager(window, 10);
     manager.RUN();
 }
 
@@ -82,7 +68,7 @@ void WithFrameAndChild(const WindowDef& window_def,
     gui_test::RunProgram(
         [&] {
             Window window(window_def);
-            Closer manager(window);
+            gui_test::Closer manager(window, 10);
             child_thread = START(ChildProcedure, 50000);
             manager.RUN();
             EXPECT_TRUE(WaitForThreadEnd(child_thread, 10000));

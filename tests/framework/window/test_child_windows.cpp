@@ -93,24 +93,10 @@ constexpr WindowDef kChild{
 constexpr WindowDef kCentredChild{
     .caption = "Centred child", .w = 120, .h = 40, .controls = kChildControls};
 
-class Closer : public WINDOWMANAGER {
-public:
-    explicit Closer(Window& window) : window_(window) {}
-    uint8_t INIT() override {
-        if (uint8_t level = WINDOWMANAGER::INIT()) return level;
-        ADDCLOSECONTROL(11, REQUESTCOMPLETED);
-        OPEN(window_);
-        return Level::Benign;
-    }
-
-private:
-    Window& window_;
-};
-
 template <const WindowDef& def>
 void ChildProcedure() {
     Window window(def);
-    Closer manager(window);
+    gui_test::Closer manager(window, 11);
     manager.RUN();
 }
 
@@ -125,7 +111,7 @@ void WithFrame(const std::vector<void (*)()>& children, const std::vector<std::s
     gui_test::RunProgram(
         [&] {
             Window window(kFrame);
-            Closer manager(window);
+            gui_test::Closer manager(window, 11);
             ASSERT_TRUE(manager.OPEN(window));
             for (size_t i = 0; i < children.size(); ++i) {
                 const int32_t before = static_cast<int32_t>(automation::Windows().size());
