@@ -8,6 +8,7 @@
 
 #include "tests/mail/probe_runner.h"
 #include "tests/support/dovecot_server.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -153,7 +154,10 @@ TEST_F(Pop3Functions, UnloadingWithAnOpenSessionSendsQuit) {
         Results({"KSPOP3CONNECT", server_.Address(), "alice", "secret", "KSPOP3DELETE", "2"});
     EXPECT_EQ(results, (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(server_.MessageCount("alice"), 1u);
-    EXPECT_NE(server_.Log().find("del=1/"), std::string::npos) << server_.Log();
+    // The server logs how the session ended only after it has answered the QUIT.
+    EXPECT_TRUE(test_support::Eventually([&] {
+        return server_.Log().find("del=1/") != std::string::npos;
+    })) << server_.Log();
 }
 
 TEST_F(Pop3Functions, WithoutSessionEveryFunctionSaysSo) {
