@@ -338,7 +338,8 @@ std::string Numbers(const Rows& rows) {
 }
 
 // Does `act` and waits until the page or its highlighted row changed (at most a while: at an end
-// of the table nothing changes).
+// of the table nothing changes), then until the browse has shown the rest of its answer: the
+// thumb and the buttons are set after the rows.
 void Act(int32_t browse, const std::function<void()>& act, int timeout_ms = 3000) {
     const Rows before = PageOf(browse);
     const int32_t selected = automation::ListSelected(browse, "?BROWSE:1");
@@ -349,6 +350,7 @@ void Act(int32_t browse, const std::function<void()>& act, int timeout_ms = 3000
                    automation::ListSelected(browse, "?BROWSE:1") != selected;
         },
         std::chrono::milliseconds(timeout_ms));
+    automation::WaitForIdle(browse, timeout_ms);
 }
 
 std::string SelectedNumber(int32_t browse) {
