@@ -83,6 +83,10 @@ bool CopyFileBytes(sqlite3_file* file, const std::filesystem::path& temporary, s
             *why = std::strerror(errno);
             return false;
         }
+        // The disk starts writing each piece while the next is copied, so that the flush at the
+        // end finds little left to write (it alone makes the copy durable; this only starts the
+        // writing early and may fail without harm).
+        (void)::sync_file_range(out.Get(), at, piece, SYNC_FILE_RANGE_WRITE);
         at += piece;
     }
     if (!out.Close()) {
