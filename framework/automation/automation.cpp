@@ -644,4 +644,10 @@ bool AnswerMessageBox(int32_t box, int button) {
     return ok;
 }
 
+bool MessageBoxActive(int32_t box) {
+    bool active = false;
+    GuiCall([&] { active = OpenBoxActive(box); });
+    return active;
+}
+
 }  // namespace window::automation

@@ -164,5 +164,8 @@ std::optional<Box> WaitForMessageBox(int timeout_ms = 10000);
 std::vector<Box> WaitForMessageBoxes(size_t count, int timeout_ms = 10000);
 // Answers the open box `box` with a platform button (IDYES, IDNO, IDOK, IDCANCEL).
 bool AnswerMessageBox(int32_t box, int button);
+// Whether the open box `box` is the active window, where a key pressed now goes. A box is open
+// (and found above) as soon as it is shown; on an X server it gets the keyboard a moment later.
+bool MessageBoxActive(int32_t box);
 
 }  // namespace window::automation

@@ -191,6 +191,12 @@ std::vector<OpenBox> OpenBoxes() {
     return open;
 }
 
+bool OpenBoxActive(int32_t id) {
+    auto it = g_boxes.find(id);
+    return it != g_boxes.end() && it->second.box &&
+           QApplication::activeWindow() == it->second.box.data();
+}
+
 bool AnswerOpenBox(int32_t id, int button) {
     auto it = g_boxes.find(id);
     if (it == g_boxes.end() || !it->second.box) return false;

@@ -36,6 +36,7 @@ struct OpenBox {
 };
 std::vector<OpenBox> OpenBoxes();
 bool AnswerOpenBox(int32_t id, int button);
+bool OpenBoxActive(int32_t id);
 
 }  // namespace window
 

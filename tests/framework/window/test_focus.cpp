@@ -187,11 +187,14 @@ TEST(FocusTest, AMessageBoxTakesTheKeyboardAndGivesItBack) {
         [&] {
             const auto box = automation::WaitForMessageBox();
             ASSERT_TRUE(box);
+            // The keyboard is the box's once the window system has made it the active window.
+            ASSERT_TRUE(Eventually([&] { return automation::MessageBoxActive(box->id); }));
             // Enter on the box gives its default button, Yes.
             ASSERT_TRUE(automation::PressKey(KEY_ENTER));
             ASSERT_TRUE(Eventually([&] { return first != 0; })) << "Enter did not reach the box";
             const auto again = automation::WaitForMessageBox();
             ASSERT_TRUE(again);
+            ASSERT_TRUE(Eventually([&] { return automation::MessageBoxActive(again->id); }));
             // Escape closes it: No, where a box has no Cancel.
             ASSERT_TRUE(automation::PressKey(KEY_ESC));
             ASSERT_TRUE(Eventually([&] { return second != 0; })) << "Escape did not reach the box";
