@@ -215,7 +215,10 @@ void Trial(int32_t frame, const std::string& delimited) {
     if (run) automation::WaitForWindowClosed(run, 20000);
     automation::Activate(frame);
     automation::Activate(tool);
+    // The activation reaches the tool's thread a moment later; the sample is whole once that
+    // thread has handled it and waits again.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    automation::WaitForIdle(tool);
     SaySample(tool);
     automation::Press(tool, "?CANCEL");
     automation::WaitForWindowClosed(tool);
@@ -448,6 +451,7 @@ void BrowseEmpty(int32_t frame) {
     // Wait until the browse has handled its activation: its toolbar sets the frame's buttons.
     automation::Type(browse, "?BROWSE:1", "a");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    automation::WaitForIdle(browse);
     Say("rows", Joined(PageOf(browse)));
     for (const char* label : {"?VIEW:3", "?DELETE:4", "?CHANGE:4"}) SayControl(browse, label);
     Say("frame?TOOLBAR:DOWN.enabled",
