@@ -89,10 +89,9 @@ Pop3Reply Delivered(std::string_view line) {
 }
 
 // What had arrived of a line whose end never came.
-Pop3Reply Cut(std::string_view part, bool closed) {
+Pop3Reply Cut(std::string_view part) {
     Pop3Reply reply = Delivered(part);
     reply.cut = true;
-    reply.closed = closed;
     return reply;
 }
 
@@ -133,7 +132,7 @@ Pop3Reply ReadPop3Reply(Pop3Session& session) {
             // The rest of the line, and of its reply, may still come.
             session.unusable = true;
             const std::string_view part = buffer.TakePartial();
-            return part.empty() ? Unreadable() : Cut(part, false);
+            return part.empty() ? Unreadable() : Cut(part);
         }
         const TcpSocket::Wait wait = session.connection.WaitReadable(wait_ms);
         if (wait == TcpSocket::Wait::TimedOut) continue;
@@ -149,7 +148,7 @@ Pop3Reply ReadPop3Reply(Pop3Session& session) {
         }
         if (received == 0) {
             session.unusable = true;
-            return Cut(buffer.TakePartial(), true);
+            return Cut(buffer.TakePartial());
         }
         buffer.Commit(static_cast<size_t>(received));
         Pop3ReplyBounds& bounds = session.bounds;

@@ -20,8 +20,7 @@
 //     the line arrived within the wait, or a receive failed; the line is empty), error (the line
 //     begins with "-ERR" in any case), cut (the line's end never came: the wait ran out after
 //     part of it arrived, or the server closed the connection; the line is what had arrived of
-//     it), closed (the server has closed the connection). The line's text stays valid until the
-//     next read on the session.
+//     it). The line's text stays valid until the next read on the session.
 //   - The exchange sends the command with CR LF and judges the status line: Failed (not sent
 //     whole, unreadable, cut, or "-ERR"), Accepted ("+OK" in exactly this case), NotAccepted
 //     (else). Bytes that wait on the connection before the command is sent belong to an earlier
@@ -54,7 +53,6 @@ struct Pop3Reply {
     bool unreadable = false;
     bool error = false;
     bool cut = false;
-    bool closed = false;
 };
 [[nodiscard]] Pop3Reply ReadPop3Reply(Pop3Session& session);
 
