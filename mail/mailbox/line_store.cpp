@@ -115,10 +115,6 @@ uint8_t* LineStore::ByteStream::Grow(size_t more) {
     return at;
 }
 
-void LineStore::ByteStream::Reserve(size_t capacity) {
-    if (capacity > capacity_) Reallocate(capacity);
-}
-
 void LineStore::ByteStream::ShrinkToFit() {
     const size_t wanted = size_ >= kMapFrom || mapped_ ? RoundToPages(size_) : size_;
     if (wanted < capacity_) Reallocate(size_ < kMapFrom && mapped_ ? size_ : wanted);
@@ -328,15 +324,6 @@ bool LineStore::Append(std::string_view line) {
     }
     std::memcpy(TailSpace(line.size()), line.data(), line.size());
     return CommitTail(line.size());
-}
-
-void LineStore::Reserve(int32_t count, size_t text) {
-    if (count > 0) {
-        lengths_.Reserve(lengths_.Size() + static_cast<size_t>(count));
-        marks_.Reserve(marks_.Size() +
-                       (static_cast<size_t>(count) / kLinesPerMark + 1) * sizeof(Mark));
-    }
-    if (text > 0) (void)TailSpace(text);
 }
 
 void LineStore::ShrinkToFit() {

@@ -72,8 +72,6 @@ public:
     [[nodiscard]] size_t TailRoom() const {
         return blocks_.empty() ? 0 : blocks_.back().size - blocks_.back().used;
     }
-    // Makes room for `count` more lines and `text` more bytes, when the size is known beforehand.
-    void Reserve(int32_t count, size_t text);
     // Gives back the room after the last line (once a load is complete).
     void ShrinkToFit();
     // Empties the list and gives its memory back.
@@ -145,8 +143,6 @@ private:
         [[nodiscard]] size_t Size() const { return size_; }
         [[nodiscard]] size_t Allocated() const { return capacity_; }
         uint8_t* Grow(size_t more);  // room for `more` bytes at the end; size grows by it
-        void Shrink(size_t size) { size_ = size; }
-        void Reserve(size_t capacity);
         void ShrinkToFit();
         void Clear();
 

@@ -57,7 +57,7 @@ int32_t ReadImportLines(const std::string& path, bool header_only, LineStore& li
     if (size < 0 || static_cast<uint64_t>(size) > kMessageCeiling) return -2;
     // One block for the whole file, and a byte more to see its end.
     const size_t expected = static_cast<size_t>(size) + 1;
-    lines.Reserve(0, header_only ? std::min(expected, kPiece) : expected);
+    (void)lines.TailSpace(header_only ? std::min(expected, kPiece) : expected);
 
     size_t total = 0;       // bytes read
     size_t pending = 0;     // bytes at the room's start not cut into lines yet (no CR among them)
