@@ -517,10 +517,7 @@ bool SendKey(int32_t window, const std::string& label, int32_t key) {
         if (key & 0x10000) modifiers |= Qt::ShiftModifier;
         if (key & 0x20000) modifiers |= Qt::ControlModifier;
         control.widget->setFocus();
-        QKeyEvent press(QEvent::KeyPress, QtKey(key), modifiers);
-        QApplication::sendEvent(control.widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, QtKey(key), modifiers);
-        QApplication::sendEvent(control.widget, &release);
+        SendKeyEvents(*control.widget, QtKey(key), modifiers, QString());
         return true;
     });
 }

@@ -4,6 +4,8 @@
 // offscreen and on Xvfb) and once over the real accessibility bus (test_accessibility_bus).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "framework/window/model/window_definition.h"
 #include "framework/window/thread/window.h"
+#include "framework/window/thread/window_manager.h"
 
 namespace screen_reader {
 
@@ -277,6 +280,16 @@ struct Case {
     // What the program shows in the window once it is open (null: nothing more).
     void (*show)(Window& window) = nullptr;
 };
+
+// The program of a case: opens its window, shows in it what the program shows, and runs it until
+// it is closed.
+inline void RunWindow(const Case& c) {
+    Window window(*c.window);
+    framework::WINDOWMANAGER manager;
+    ASSERT_TRUE(manager.OPEN(window));
+    if (c.show) c.show(window);
+    manager.ASK();
+}
 
 // A case is shown in the tests' messages by its name.
 inline void PrintTo(const Case& c, std::ostream* out) {

@@ -208,13 +208,7 @@ int FocusedObjects(int32_t id) {
 TEST_P(ScreenReaderTest, RolesNamesHiddenControlsAndTheFocusAreToldAsShown) {
     const screen_reader::Case& c = GetParam();
     gui_test::RunProgram(
-        [&] {
-            Window window(*c.window);
-            framework::WINDOWMANAGER manager;
-            ASSERT_TRUE(manager.OPEN(window));
-            if (c.show) c.show(window);
-            manager.ASK();
-        },
+        [&] { screen_reader::RunWindow(c); },
         [&] {
             const int32_t id = automation::WaitForWindow(c.window->caption);
             ASSERT_NE(id, 0);

@@ -39,13 +39,7 @@ TEST_P(ScreenReaderBusTest, RolesNamesHiddenControlsAndTheFocusAreHeardAsShown) 
     if (!Bus().Started()) GTEST_SKIP() << "no accessibility bus: " << Bus().Error();
     const screen_reader::Case& c = GetParam();
     gui_test::RunProgram(
-        [&] {
-            Window window(*c.window);
-            framework::WINDOWMANAGER manager;
-            ASSERT_TRUE(manager.OPEN(window));
-            if (c.show) c.show(window);
-            manager.ASK();
-        },
+        [&] { screen_reader::RunWindow(c); },
         [&] {
             const int32_t id = automation::WaitForWindow(c.window->caption);
             ASSERT_NE(id, 0);
