@@ -28,61 +28,31 @@ struct Place {
 // A ControlDef with the setters of what a row adds; each returns the changed row.
 struct Row : ControlDef {
     constexpr Row Picture(const char* picture_text) const {
-        Row row = *this;
-        row.picture = picture_text;
-        return row;
+        return With(&ControlDef::picture, picture_text);
     }
-    constexpr Row Use(UseFunction function) const {
-        Row row = *this;
-        row.use = function;
-        return row;
-    }
-    constexpr Row Flags(uint32_t more) const {
-        Row row = *this;
-        row.flags |= more;
-        return row;
-    }
-    constexpr Row Icon(const char* file) const {
-        Row row = *this;
-        row.icon = file;
-        return row;
-    }
-    constexpr Row Tip(const char* text) const {
-        Row row = *this;
-        row.tip = text;
-        return row;
-    }
-    constexpr Row Message(const char* text) const {
-        Row row = *this;
-        row.message = text;
-        return row;
-    }
+    constexpr Row Use(UseFunction function) const { return With(&ControlDef::use, function); }
+    constexpr Row Flags(uint32_t more) const { return With(&ControlDef::flags, flags | more); }
+    constexpr Row Icon(const char* file) const { return With(&ControlDef::icon, file); }
+    constexpr Row Tip(const char* text) const { return With(&ControlDef::tip, text); }
+    constexpr Row Message(const char* text) const { return With(&ControlDef::message, text); }
     // The option, sheet, tab, menu or toolbar the control belongs to.
-    constexpr Row In(int32_t owner) const {
-        Row row = *this;
-        row.parent = owner;
-        return row;
-    }
-    constexpr Row Value(const char* text) const {
-        Row row = *this;
-        row.value = text;
-        return row;
-    }
-    constexpr Row Standard(int32_t action) const {
-        Row row = *this;
-        row.standard = action;
-        return row;
-    }
+    constexpr Row In(int32_t owner) const { return With(&ControlDef::parent, owner); }
+    constexpr Row Value(const char* text) const { return With(&ControlDef::value, text); }
+    constexpr Row Standard(int32_t action) const { return With(&ControlDef::standard, action); }
     constexpr Row StandardIcon(int32_t icon_number) const {
-        Row row = *this;
-        row.standard_icon = icon_number;
-        return row;
+        return With(&ControlDef::standard_icon, icon_number);
     }
     // A spin box's range.
     constexpr Row Range(int32_t low, int32_t high) const {
+        return With(&ControlDef::range_low, low).With(&ControlDef::range_high, high);
+    }
+
+private:
+    // This row with one member set to `value`.
+    template <class Member>
+    constexpr Row With(Member ControlDef::*member, Member value) const {
         Row row = *this;
-        row.range_low = low;
-        row.range_high = high;
+        row.*member = value;
         return row;
     }
 };
