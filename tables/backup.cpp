@@ -57,18 +57,19 @@ bool InWalMode(sqlite3_file* file) {
     return versions[0] == 2 || versions[1] == 2;
 }
 
-// Copies the file under the open read transaction as it lies on disk. It is read through
-// SQLite's own handle of it: a second descriptor of the file, once closed, would take this
-// process's locks on it away, those of its other connections too.
-bool CopyFileBytes(sqlite3_file* file, const std::filesystem::path& temporary, std::string* why) {
+// Copies the file under the open read transaction as it lies on disk into `temporary`, left open
+// in `*out` for the flush. It is read through SQLite's own handle of it: a second descriptor of
+// the file, once closed, would take this process's locks on it away, those of its other
+// connections too.
+bool CopyFileBytes(sqlite3_file* file, const std::filesystem::path& temporary,
+                   platform::FileDescriptor* out, std::string* why) {
     sqlite3_int64 size = 0;
     if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
         *why = "the size of the table file cannot be read";
         return false;
     }
-    platform::FileDescriptor out =
-        platform::OpenFile(temporary.string(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (!out.Valid()) {
+    *out = platform::OpenFile(temporary.string(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!out->Valid()) {
         *why = std::strerror(errno);
         return false;
     }
@@ -79,27 +80,23 @@ bool CopyFileBytes(sqlite3_file* file, const std::filesystem::path& temporary, s
             *why = "the table file cannot be read";
             return false;
         }
-        if (!platform::WriteAll(out.Get(), std::string_view(buffer.data(), piece))) {
+        if (!platform::WriteAll(out->Get(), std::string_view(buffer.data(), piece))) {
             *why = std::strerror(errno);
             return false;
         }
         // The disk starts writing each piece while the next is copied, so that the flush at the
         // end finds little left to write (it alone makes the copy durable; this only starts the
         // writing early and may fail without harm).
-        (void)::sync_file_range(out.Get(), at, piece, SYNC_FILE_RANGE_WRITE);
+        (void)::sync_file_range(out->Get(), at, piece, SYNC_FILE_RANGE_WRITE);
         at += piece;
-    }
-    if (!out.Close()) {
-        *why = std::strerror(errno);
-        return false;
     }
     return true;
 }
 
-// Flushes the copy to the disk, so that it holds it before it takes the target's name.
-bool Flush(const std::filesystem::path& temporary, std::string* why) {
-    platform::FileDescriptor copy = platform::OpenFile(temporary.string(), O_WRONLY);
-    if (!copy.Valid() || ::fdatasync(copy.Get()) != 0 || !copy.Close()) {
+// Flushes the copy to the disk and closes it, so that the disk holds it before it takes the
+// target's name.
+bool Flush(platform::FileDescriptor& copy, std::string* why) {
+    if (::fdatasync(copy.Get()) != 0 || !copy.Close()) {
         *why = std::strerror(errno);
         return false;
     }
@@ -151,14 +148,15 @@ bool CopyCommittedState(const std::filesystem::path& source, const std::filesyst
         copied = false;
     }
     bool flush = false;
+    platform::FileDescriptor copy;
     if (copied) {
         flush = !InWalMode(file);
-        copied = flush ? CopyFileBytes(file, temporary, why)
+        copied = flush ? CopyFileBytes(file, temporary, &copy, why)
                        : CopyThroughBackupInterface(from.get(), temporary, why);
     }
     // Writers go on once the bytes are copied; the flush to the disk needs no lock.
     sqlite3_exec(from.get(), "COMMIT", nullptr, nullptr, nullptr);
-    return copied && (!flush || Flush(temporary, why));
+    return copied && (!flush || Flush(copy, why));
 }
 
 }  // namespace

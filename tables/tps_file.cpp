@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "tables/table_errors.h"
 
@@ -113,6 +114,14 @@ std::string Signature(const TableDef& def) {
 
 std::string Col(const char* prefix, size_t i) {
     return prefix + std::to_string(i);
+}
+
+// The value of an instruction that is a number of 0 or more, written whole; nothing otherwise.
+std::optional<int> NonNegativeNumber(std::string_view value) {
+    int number = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (ec != std::errc{} || end != value.data() + value.size() || number < 0) return std::nullopt;
+    return number;
 }
 
 }  // namespace
@@ -747,26 +756,19 @@ bool TpsFile::Send(std::string_view instruction) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string_view value = instruction.substr(eq + 1);
     if (name == "RECOVER") {
-        int seconds = 0;
-        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-        if (ec != std::errc{} || end != value.data() + value.size() || seconds < 0 ||
-            seconds > INT_MAX / 1000) {
-            return Fail(NotSupportedErr, instruction);
-        }
-        recover_ms_ = seconds * 1000;
+        const std::optional<int> seconds = NonNegativeNumber(value);
+        if (!seconds || *seconds > INT_MAX / 1000) return Fail(NotSupportedErr, instruction);
+        recover_ms_ = *seconds * 1000;
         return true;
     }
     if (name == "CACHE") {
         // Kibibytes of pages of this file the thread's connection keeps in memory; 0 for
         // SQLite's default (2000 KiB). Lowering it gives the memory of the pages beyond back.
-        int kib = 0;
-        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), kib);
-        if (ec != std::errc{} || end != value.data() + value.size() || kib < 0) {
-            return Fail(NotSupportedErr, instruction);
-        }
+        const std::optional<int> kib = NonNegativeNumber(value);
+        if (!kib) return Fail(NotSupportedErr, instruction);
         if (!open_) return Fail(FileNotOpenErr);
         const int rc = conn_->Exec("PRAGMA " + schema_ + ".cache_size=-" +
-                                   std::to_string(kib == 0 ? 2000 : kib));
+                                   std::to_string(*kib == 0 ? 2000 : *kib));
         return rc == SQLITE_OK ? true : FailSqlite(rc);
     }
     if (name == "QUICKSCAN") {
