@@ -1,7 +1,10 @@
 #include "import/customer_import.h"
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
+#include <span>
+#include <vector>
 
 #include "dictionary/dictionary.h"
 #include "import/import_variables.h"
@@ -16,6 +19,10 @@ namespace {
 
 // The customer table's page cache while the lines are added, in KiB.
 constexpr int kImportCacheKiB = 64 * 1024;
+
+// Lines whose customers are added in one go: adding many at once costs less a customer than
+// adding each on its own.
+constexpr int32_t kAddedTogether = 256;
 
 // Frames the adds of an import in short transactions: a commit makes every customer added since
 // the last one durable at once, which is what makes an import of many lines fast (a commit costs
@@ -38,10 +45,12 @@ public:
         started_ = std::chrono::steady_clock::now();
     }
 
-    // Counts an add that succeeded; returns how many adds became durable now.
-    int32_t AfterAdd(bool added) {
-        if (!framed_) return added ? 1 : 0;
-        pending_ += added ? 1 : 0;
+    bool Framed() const { return framed_; }
+
+    // Counts customers just added; returns how many adds became durable now.
+    int32_t AfterAdd(int32_t added) {
+        if (!framed_) return added;
+        pending_ += added;
         if (std::chrono::steady_clock::now() - started_ < kTime) return 0;
         return End();
     }
@@ -232,10 +241,8 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
     CUSTOMER.Send("CACHE=" + std::to_string(kImportCacheKiB));
     const tables::Date today = Today();
     AddFrame frame;
-    while (DOS.Next()) {
-        show_count(++result.count);
-        if (USERCOUNT == 0) USERCOUNT = 1;
-        SetImportedCustomer(SplitImportLine(DO2.STRING1.Value(), delimiter), 0, today);
+    // Adds the customer in the record buffer under the next free number, on its own.
+    auto add_one = [&] {
         frame.BeforeAdd();
         bool added = false;
         while (USERCOUNT <= INT32_MAX) {
@@ -253,17 +260,54 @@ ImportResult ImportCustomers(char delimiter, const std::function<void(int32_t)>&
             USERCOUNT = NextFreeNumber(USERCOUNT);
         }
         if (added) {
-            result.added += frame.AfterAdd(true);
-            continue;
+            result.added += frame.AfterAdd(1);
+            return;
         }
         if (result.add_error.empty()) {
             result.add_error = USERCOUNT > INT32_MAX ? "no customer number is left"
                                                      : tables::ErrorTextForDisplay();
         }
         // Whatever the failure did to the running transaction, the next line starts a new one.
-        result.added += frame.AfterAdd(false);
         result.added += frame.End();
+    };
+    // Customers numbered in turn from USERCOUNT, waiting to be added together.
+    std::vector<uint8_t> queued;
+    int32_t queued_count = 0;
+    auto add_queued = [&] {
+        if (queued_count == 0) return;
+        if (CUSTOMER.AddAll(queued)) {
+            USERCOUNT += queued_count;
+            result.added += frame.AfterAdd(queued_count);
+        } else {
+            // A number taken by another program (or any other failure): each customer goes on
+            // its own, which finds the next free number or tells why it cannot be added. A
+            // failure other than a taken number may have cost the transaction.
+            if (tables::ErrorCode() != tables::DupKeyErr) result.added += frame.End();
+            const std::span<uint8_t> record = CUSTOMER.Record();
+            for (auto from = queued.begin(); from != queued.end(); from += record.size()) {
+                std::copy(from, from + record.size(), record.begin());
+                CUS_CUSNOTES = "";
+                add_one();
+            }
+        }
+        queued.clear();
+        queued_count = 0;
+    };
+    while (DOS.Next()) {
+        show_count(++result.count);
+        if (USERCOUNT == 0) USERCOUNT = 1;
+        SetImportedCustomer(SplitImportLine(DO2.STRING1.Value(), delimiter), 0, today);
+        frame.BeforeAdd();
+        if (!frame.Framed() || USERCOUNT + queued_count > INT32_MAX) {
+            add_queued();
+            add_one();
+            continue;
+        }
+        CUS.CUSNUM = static_cast<int32_t>(USERCOUNT + queued_count);
+        queued.insert(queued.end(), CUSTOMER.Record().begin(), CUSTOMER.Record().end());
+        if (++queued_count == kAddedTogether) add_queued();
     }
+    add_queued();
     result.added += frame.End();
     CUSTOMER.Send("CACHE=0");
     result.not_added = result.count - result.added;

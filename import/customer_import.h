@@ -13,12 +13,14 @@
 //      missing "import.txt") leaves the backup of the last import as it is. When it cannot be
 //      made (a full disk), the run stops and adds nothing;
 //   4. every line of the working copy becomes one customer (the 13 fields of import_line.h and
-//      the fixed values below), added with a plain add. When another program (another import,
-//      the invoicing application) took the line's number after step 1, the line gets the next
-//      number no customer holds and is added with that; numbers only grow, so none is handed out
-//      twice, and the run ends when no number is left. A line that cannot be added for another
-//      reason (the table cannot be written, no number left) is counted, and the next line gets
-//      the next number.
+//      the fixed values below), numbered in turn and added several hundred at a time (all or
+//      none, tables/tps_file.h AddAll), which is what a plain add of each would give, at a
+//      fraction of its cost; when such a group cannot be added, its lines are added one at a
+//      time. When another program (another import, the invoicing application) took the line's
+//      number after step 1, the line gets the next number no customer holds and is added with
+//      that; numbers only grow, so none is handed out twice, and the run ends when no number is
+//      left. A line that cannot be added for another reason (the table cannot be written, no
+//      number left) is counted, and the next line gets the next number.
 // At the end the result holds how many lines were read, added and not added, and why the first
 // one was not (run_messages.h gives the texts of the boxes that tell the user).
 // The adds are framed in short transactions (200 ms each): a run that is

@@ -1,5 +1,6 @@
 #include "tables/tps_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -38,13 +39,15 @@ constexpr int kQuickScanBlock = 128;
 constexpr int kFirstBlock = 8;
 constexpr int kLargestBlock = 64;
 
-void BindValue(sqlite3_stmt* s, int index, const KeyValue& v) {
+// Binds a key value; with SQLITE_STATIC for `text` the value must outlive the statement's step.
+void BindValue(sqlite3_stmt* s, int index, const KeyValue& v,
+               sqlite3_destructor_type text = SQLITE_TRANSIENT) {
     if (const auto* i = std::get_if<int64_t>(&v)) {
         sqlite3_bind_int64(s, index, *i);
     } else if (const auto* d = std::get_if<double>(&v)) {
         sqlite3_bind_double(s, index, *d);
     } else if (const auto* t = std::get_if<std::string>(&v)) {
-        sqlite3_bind_text(s, index, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, index, t->data(), static_cast<int>(t->size()), text);
     } else {
         sqlite3_bind_null(s, index);
     }
@@ -126,8 +129,16 @@ std::optional<int> NonNegativeNumber(std::string_view value) {
 
 }  // namespace
 
+// Records added by one statement of AddAll(): enough that the cost of a statement is shared out,
+// few enough that the records' pages stay in the processor's caches.
+constexpr int kRowsAStatement = 64;
+
 struct TpsFile::Statements {
-    StmtPtr by_id, file_next, file_prev, insert, update, remove, count, lock;
+    StmtPtr by_id, file_next, file_prev, insert, update, remove, count, lock, last_id, remove_after;
+    // The statement adding several records at once, and how many it adds.
+    StmtPtr insert_rows;
+    int insert_rows_count = 0;
+    std::string insert_head, insert_row;
     std::vector<StmtPtr> key_first, key_last, key_next, key_prev, key_get;
 };
 
@@ -314,6 +325,14 @@ bool TpsFile::Prepare() {
         sets += ", " + Col("k", i) + " = ?" + std::to_string(n);
     }
     prep(st->insert, "INSERT INTO " + table + " (" + cols + ") VALUES (" + params + ")");
+    // Several records a statement: a failure ends the statement without the statement journal
+    // that taking back its earlier rows would cost; AddAll() takes them out itself.
+    st->insert_head = "INSERT OR FAIL INTO " + table + " (" + cols + ") VALUES ";
+    st->insert_row = "(?";
+    for (int i = 2; i < n; ++i) st->insert_row += ",?";
+    st->insert_row += ")";
+    prep(st->last_id, "SELECT max(id) FROM " + table);
+    prep(st->remove_after, "DELETE FROM " + table + " WHERE id > ?1");
     prep(st->update, "UPDATE " + table + " SET " + sets + " WHERE id = ?" + std::to_string(n));
     prep(st->remove, "DELETE FROM " + table + " WHERE id = ?1");
     prep(st->count, "SELECT count(*) FROM " + table);
@@ -716,6 +735,95 @@ bool TpsFile::Add() {
 }
 bool TpsFile::Put() {
     return Write(true);
+}
+
+sqlite3_stmt* TpsFile::AddRowsStatement(int rows) {
+    if (st_->insert_rows_count != rows) {
+        std::string sql = st_->insert_head;
+        for (int r = 0; r < rows; ++r) {
+            if (r > 0) sql += ',';
+            sql += st_->insert_row;
+        }
+        sqlite3_stmt* s = nullptr;
+        st_->insert_rows.reset();
+        st_->insert_rows_count = 0;
+        if (sqlite3_prepare_v3(conn_->Db(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s,
+                               nullptr) != SQLITE_OK) {
+            return nullptr;
+        }
+        st_->insert_rows.reset(s);
+        st_->insert_rows_count = rows;
+    }
+    return st_->insert_rows.get();
+}
+
+bool TpsFile::RemoveAfter(Position last) {
+    sqlite3_stmt* s = st_->remove_after.get();
+    Use use(s);
+    sqlite3_bind_int64(s, 1, last);
+    return sqlite3_step(s) == SQLITE_DONE;
+}
+
+bool TpsFile::AddAll(std::span<const uint8_t> records) {
+    if (!Ready()) return false;
+    if (read_only_) return Fail(AccessDeniedErr, "the file is open for reading only");
+    if (records.size() % def_.record_size != 0) {
+        return Fail(FileSystemErr, "record of the wrong length");
+    }
+    // Outside a transaction each statement would commit on its own, part of the records with it.
+    if (!conn_->InTransaction() || sqlite3_get_autocommit(conn_->Db())) {
+        return Fail(NoLogoutActiveErr);
+    }
+    DropAhead();
+    const size_t total = records.size() / def_.record_size;
+    if (total == 0) return true;
+    // Every record added from here on lies after the last position the file holds now.
+    Position last = 0;
+    {
+        Use use(st_->last_id.get());
+        const int rc = sqlite3_step(st_->last_id.get());
+        if (rc != SQLITE_ROW) return FailSqlite(rc);
+        last = sqlite3_column_int64(st_->last_id.get(), 0);
+    }
+    const size_t columns = 1 + memos_.size() + def_.keys.size();
+    std::vector<KeyValue> values(static_cast<size_t>(kRowsAStatement) * def_.keys.size());
+    for (size_t done = 0; done < total;) {
+        const int rows = static_cast<int>(std::min<size_t>(kRowsAStatement, total - done));
+        sqlite3_stmt* s = AddRowsStatement(rows);
+        if (!s) return FailSqlite(sqlite3_errcode(conn_->Db()));
+        int rc;
+        {
+            Use use(s);
+            for (int r = 0; r < rows; ++r) {
+                const std::span<const uint8_t> rec = records.subspan(
+                    (done + static_cast<size_t>(r)) * def_.record_size, def_.record_size);
+                int n = 1 + r * static_cast<int>(columns);
+                sqlite3_bind_blob(s, n++, rec.data(), static_cast<int>(rec.size()), SQLITE_STATIC);
+                for (size_t m = 0; m < memos_.size(); ++m) sqlite3_bind_null(s, n++);
+                for (size_t k = 0; k < def_.keys.size(); ++k) {
+                    KeyValue& v = values[static_cast<size_t>(r) * def_.keys.size() + k];
+                    v = RecordKeyValue(def_, def_.keys[k], rec);
+                    BindValue(s, n++, v, SQLITE_STATIC);
+                }
+            }
+            rc = sqlite3_step(s);
+        }
+        if (rc != SQLITE_DONE) {
+            if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+                Fail(DupKeyErr, conn_->LastMessage());
+            } else {
+                FailSqlite(rc);
+            }
+            // The records this call added before the failure come out again, unless the failure
+            // took the whole transaction back already; when they cannot, the transaction goes.
+            if (!sqlite3_get_autocommit(conn_->Db()) && !RemoveAfter(last)) {
+                conn_->Exec("ROLLBACK");
+            }
+            return false;
+        }
+        done += static_cast<size_t>(rows);
+    }
+    return true;
 }
 
 bool TpsFile::Delete() {

@@ -55,6 +55,14 @@ public:
     Position Pointer() const override { return current_; }
     bool Send(std::string_view instruction) override;
 
+    // Adds the records laid end to end in `records` (whole records of this table, their memos
+    // empty) inside the thread's running transaction, several to a statement: all or none. False,
+    // with none of them added, when any cannot be added (DupKeyErr when a unique key holds one of
+    // the values; NoLogoutActiveErr outside a transaction). A write error may roll the whole
+    // transaction back, as it does for Add(). The record buffer and current record stay as they
+    // were.
+    bool AddAll(std::span<const uint8_t> records);
+
     // Takes the write lock of the file inside the thread's running transaction, waiting at most
     // wait_ms; used when a transaction is framed (tables/transaction.h).
     bool LockForTransaction(int wait_ms);
@@ -101,6 +109,10 @@ private:
     bool Write(bool update);
     int FindDuplicate();
     void BindRecord(sqlite3_stmt* stmt);
+    // The statement that adds `rows` records at once, prepared when first needed.
+    sqlite3_stmt* AddRowsStatement(int rows);
+    // Takes out every record after `last`, added by a statement that failed part way.
+    bool RemoveAfter(Position last);
 
     std::filesystem::path path_;
     std::shared_ptr<Connection> conn_;

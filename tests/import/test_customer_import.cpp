@@ -412,6 +412,36 @@ TEST_F(CustomerImport, LineTheTableRefusesIsCountedAndTheOthersAreAdded) {
                            {1, "a"}, {2, "b"}, {4, "d"}, {5, "e"}}));
 }
 
+// Many lines are added together; a refused one among them, wherever it falls, costs only itself:
+// every other line is added once, in file order, with the numbers in turn.
+class RefusedAmongMany : public CustomerImport, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RefusedAmongMany, CostsOnlyThatLine) {
+    constexpr int kLines = 700;
+    const int refused = GetParam();
+    const std::string trigger =
+        "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.k0 = " + std::to_string(refused) +
+        " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    ASSERT_EQ(ExecInFile("CUSTOMER.TPS", trigger.c_str()), "");
+    std::string lines;
+    for (int n = 1; n <= kLines; ++n) lines += "line " + std::to_string(n) + ",\n";
+    WriteImport(lines);
+    const ImportResult result = Import('C');
+    ASSERT_EQ(result.stop, ImportStop::None) << result.reason;
+    EXPECT_EQ(result.count, kLines);
+    EXPECT_EQ(result.added, kLines - 1);
+    EXPECT_NE(result.add_error.find("refused"), std::string::npos) << result.add_error;
+    std::vector<std::pair<int32_t, std::string>> expected, numbers;
+    for (int n = 1; n <= kLines; ++n) {
+        if (n != refused) expected.emplace_back(n, "line " + std::to_string(n));
+    }
+    for (const auto& c : Customers())
+        numbers.emplace_back(+c.record.CUSNUM, std::string(c.record.COMPANY.Value()));
+    EXPECT_EQ(numbers, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RefusedAmongMany, ::testing::Values(1, 64, 65, 300, 513, 700));
+
 // The highest number is taken: no line can have a number, and the run still ends and says so.
 TEST_F(CustomerImport, NoNumberLeftEndsTheRunAndEveryLineIsReported) {
     AddCustomer(INT32_MAX, "last");

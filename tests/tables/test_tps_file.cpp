@@ -10,6 +10,7 @@
 #include "tables/connection.h"
 #include "tables/table_errors.h"
 #include "tables/tps_file.h"
+#include "tables/transaction.h"
 #include "tests/support/tables_scratch.h"
 #include "tests/tables/people_table.h"
 
@@ -471,6 +472,143 @@ TEST_F(TpsFileTest, CacheInstructionSetsThePagesKeptInMemoryAndZeroTheDefault) {
     file.Close();
     EXPECT_FALSE(file.Send("CACHE=1024"));
     EXPECT_EQ(tables::ErrorCode(), tables::FileNotOpenErr);
+}
+
+// Records laid end to end as TpsFile::AddAll takes them, with the given IDs and names "p<ID>".
+std::vector<uint8_t> PeopleNumbered(const std::vector<int32_t>& ids) {
+    std::vector<uint8_t> bytes;
+    for (const int32_t id : ids) {
+        PEOPLE_RECORD r{};
+        r.ID = id;
+        r.NAME = "p" + std::to_string(id);
+        r.CODE = "c";
+        r.DAY.Set(1, 1, 2024);
+        r.AMOUNT = id;
+        r.SCORE = 0;
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        bytes.insert(bytes.end(), p, p + sizeof r);
+    }
+    return bytes;
+}
+
+std::vector<int32_t> Numbers(int32_t first, int32_t last) {
+    std::vector<int32_t> ids;
+    for (int32_t id = first; id <= last; ++id) ids.push_back(id);
+    return ids;
+}
+
+// More records than one statement adds: all of them, in file order, each found by its keys and
+// with its memo empty, and the current record left where it was.
+TEST_F(TpsFileTest, AddAllAddsEveryRecordInFileOrderWithItsKeys) {
+    Fill(rec, kRows[0]);
+    notes = "kept";
+    ASSERT_TRUE(file.Add());
+    const tables::Position before = file.Pointer();
+    tables::File* files[] = {&file};
+    ASSERT_TRUE(tables::Logout(1, files));
+    ASSERT_TRUE(file.AddAll(PeopleNumbered(Numbers(10, 209)))) << tables::ErrorTextForDisplay();
+    ASSERT_TRUE(tables::Commit());
+    EXPECT_EQ(file.Pointer(), before);
+    EXPECT_EQ(file.Records(), 201);
+
+    std::vector<int32_t> order;
+    tables::Position last = 0;
+    file.Set();
+    while (file.Next()) {
+        EXPECT_GT(file.Pointer(), last);
+        last = file.Pointer();
+        if (rec.ID >= 10) {
+            order.push_back(rec.ID);
+            EXPECT_EQ(notes.Value(), "");
+        }
+    }
+    EXPECT_EQ(order, Numbers(10, 209));
+    rec.ID = 150;
+    ASSERT_TRUE(file.Get(PEO_KeyId));
+    EXPECT_EQ(rec.NAME.Value(), "p150");
+    rec.NAME = "P77";
+    ASSERT_TRUE(file.Get(PEO_KeyName));
+    EXPECT_EQ(rec.ID, 77);
+    rec.AMOUNT = 209;
+    ASSERT_TRUE(file.Get(PEO_KeyAmount));
+    EXPECT_EQ(rec.ID, 209);
+}
+
+struct AddAllRefusal {
+    const char* name;
+    std::vector<int32_t> ids;  // the records given to AddAll
+    bool in_transaction;
+    int error;
+};
+
+std::ostream& operator<<(std::ostream& out, const AddAllRefusal& c) {
+    return out << c.name;
+}
+
+class AddAllRefused : public TpsFileTest, public ::testing::WithParamInterface<AddAllRefusal> {};
+
+// Customer 5 is in the file and the transaction has added customer 1000 before: a refused
+// AddAll adds none of its records, wherever the refused one stands, and leaves the transaction
+// as it was, so what it added before is committed and the positions go on growing.
+TEST_P(AddAllRefused, AddsNoneOfItsRecordsAndKeepsTheTransaction) {
+    const AddAllRefusal& c = GetParam();
+    rec = PEOPLE_RECORD{};
+    rec.ID = 5;
+    rec.NAME = "five";
+    ASSERT_TRUE(file.Add());
+    tables::File* files[] = {&file};
+    if (c.in_transaction) {
+        ASSERT_TRUE(tables::Logout(1, files));
+        rec.ID = 1000;
+        rec.NAME = "kept";
+        ASSERT_TRUE(file.Add());
+    }
+    const tables::Position highest = file.Pointer();
+    EXPECT_FALSE(file.AddAll(PeopleNumbered(c.ids)));
+    EXPECT_EQ(tables::ErrorCode(), c.error) << tables::ErrorTextForDisplay();
+    if (c.in_transaction) {
+        ASSERT_TRUE(tables::Commit()) << tables::ErrorTextForDisplay();
+    }
+    EXPECT_EQ(file.Records(), c.in_transaction ? 2 : 1);
+
+    rec.ID = 2000;
+    rec.NAME = "after";
+    ASSERT_TRUE(file.Add());
+    EXPECT_GT(file.Pointer(), highest);
+    std::string names;
+    file.Set();
+    while (file.Next()) names += std::string(rec.NAME.Value()) + " ";
+    EXPECT_EQ(names, c.in_transaction ? "five kept after " : "five after ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddAllRefused,
+    ::testing::Values(AddAllRefusal{"taken_by_the_first", {5, 6, 7}, true, tables::DupKeyErr},
+                      AddAllRefusal{"taken_in_a_later_statement",
+                                    [] {
+                                        auto ids = Numbers(100, 249);
+                                        ids[140] = 5;
+                                        return ids;
+                                    }(),
+                                    true, tables::DupKeyErr},
+                      AddAllRefusal{"twice_among_the_records",
+                                    [] {
+                                        auto ids = Numbers(100, 199);
+                                        ids.push_back(130);
+                                        return ids;
+                                    }(),
+                                    true, tables::DupKeyErr},
+                      AddAllRefusal{"taken_by_the_last", {6, 7, 8, 1000}, true, tables::DupKeyErr},
+                      AddAllRefusal{"outside_a_transaction", Numbers(100, 199), false,
+                                    tables::NoLogoutActiveErr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TpsFileTest, AddAllOnAFileOpenForReadingAddsNothing) {
+    file.Close();
+    ASSERT_TRUE(file.Open(tables::ReadOnlyDenyNone));
+    EXPECT_FALSE(file.AddAll(PeopleNumbered({1, 2})));
+    EXPECT_EQ(tables::ErrorCode(), tables::AccessDeniedErr);
+    EXPECT_EQ(file.Records(), 0);
 }
 
 }  // namespace
