@@ -4,6 +4,7 @@
 #include <climits>
 #include <ctime>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "dictionary/dictionary.h"
@@ -39,6 +40,10 @@ public:
 
     void BeforeAdd() {
         if (framed_) return;
+        // Another program waiting to write the table tries again every few milliseconds; without
+        // a pause between two transactions of the import it would seldom find the table free
+        // before the import ends, and could give up.
+        if (ended_) std::this_thread::sleep_for(kTurn);
         tables::File* files[] = {&CUSTOMER};
         // When no frame can be had, the add goes on its own, as a transaction of its own.
         framed_ = tables::Logout(kLockSeconds, files);
@@ -59,6 +64,7 @@ public:
     int32_t End() {
         if (!framed_) return 0;
         framed_ = false;
+        ended_ = true;
         const int32_t done = pending_;
         pending_ = 0;
         if (tables::Commit()) return done;
@@ -72,7 +78,9 @@ public:
 
 private:
     static constexpr int kLockSeconds = 10;
+    static constexpr auto kTurn = std::chrono::milliseconds(5);
     bool framed_ = false;
+    bool ended_ = false;
     int32_t pending_ = 0;
     std::chrono::steady_clock::time_point started_;
     std::string failure_;

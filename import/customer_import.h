@@ -23,9 +23,10 @@
 //      number left) is counted, and the next line gets the next number.
 // At the end the result holds how many lines were read, added and not added, and why the first
 // one was not (run_messages.h gives the texts of the boxes that tell the user).
-// The adds are framed in short transactions (200 ms each): a run that is
-// killed leaves the customers of its committed transactions, each one whole, and none
-// half-written; other programs wait for the table at most one such moment. When the customer table
+// The adds are framed in short transactions (200 ms each) with a pause of a few milliseconds
+// between them: a run that is killed leaves the customers of its committed transactions, each one
+// whole, and none half-written; another program waiting to write the table gets its turn in such
+// a pause, so it waits for the table about one transaction. When the customer table
 // cannot be opened for writing or read through, "import.txt" cannot be copied, the working copy
 // cannot be opened or the backup cannot be made, nothing is added and the result says why (Stop
 // and Reason).

@@ -768,6 +768,56 @@ TEST_F(CustomerImport, CustomerTableLockedByAnotherProgramAddsNothing) {
     EXPECT_EQ(RecordsInFile("CUSTOMER.TPS"), 1);
 }
 
+// Another program adding customers while a long import runs gets its turn between the import's
+// transactions, not only once the import ends; the import adds every line all the same.
+TEST_F(CustomerImport, AnotherWriterGetsItsTurnBetweenTheImportsTransactions) {
+    constexpr int kLines = 20000;
+    std::string text;
+    for (int n = 1; n <= kLines; ++n) text += "line " + std::to_string(n) + ",\n";
+    WriteImport(text);
+    std::atomic<bool> importing{true};
+    std::atomic<int> tried{0};
+    std::atomic<int> failed{0};
+    std::atomic<int64_t> longest_ms{0};
+    std::thread writer;
+    const auto start = std::chrono::steady_clock::now();
+    const ImportResult result = loadmere::ImportCustomers(',', [&](int32_t count) {
+        if (count == 1) {
+            writer = std::thread([&] {
+                DCTINIT();
+                RELATE_CUSTOMER->OPEN();
+                for (int32_t n = 1'000'000; importing; ++n) {
+                    CUSTOMER.Clear();
+                    CUS.CUSNUM = n;
+                    CUS.COMPANY = "writer";
+                    ++tried;
+                    const auto asked = std::chrono::steady_clock::now();
+                    if (!CUSTOMER.Add()) ++failed;
+                    longest_ms = std::max<int64_t>(
+                        longest_ms, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - asked)
+                                        .count());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                RELATE_CUSTOMER->CLOSE();
+                DCTKILL();
+            });
+        }
+        // A slow import: about two seconds, ten transactions.
+        if (count % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    const auto took = std::chrono::steady_clock::now() - start;
+    importing = false;
+    writer.join();
+    ASSERT_EQ(result.stop, ImportStop::None) << result.reason;
+    EXPECT_EQ(result.added, kLines);
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_GE(tried, 10);
+    EXPECT_EQ(failed, 0) << "of " << tried << " adds";
+    // A transaction of the import and its commit, with room for a slow disk.
+    EXPECT_LT(longest_ms, 1000);
+}
+
 TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
     constexpr int kLines = 100000;
     std::string text;
