@@ -39,6 +39,10 @@ constexpr int kQuickScanBlock = 128;
 constexpr int kFirstBlock = 8;
 constexpr int kLargestBlock = 64;
 
+// Records added by one statement of AddAll(): enough that the cost of a statement is shared out,
+// few enough that the records' pages stay in the processor's caches.
+constexpr int kRowsAStatement = 64;
+
 // Binds a key value; with SQLITE_STATIC for `text` the value must outlive the statement's step.
 void BindValue(sqlite3_stmt* s, int index, const KeyValue& v,
                sqlite3_destructor_type text = SQLITE_TRANSIENT) {
@@ -128,10 +132,6 @@ std::optional<int> NonNegativeNumber(std::string_view value) {
 }
 
 }  // namespace
-
-// Records added by one statement of AddAll(): enough that the cost of a statement is shared out,
-// few enough that the records' pages stay in the processor's caches.
-constexpr int kRowsAStatement = 64;
 
 struct TpsFile::Statements {
     StmtPtr by_id, file_next, file_prev, insert, update, remove, count, lock, last_id, remove_after;
