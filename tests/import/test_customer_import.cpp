@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
@@ -775,47 +776,36 @@ TEST_F(CustomerImport, AnotherWriterGetsItsTurnBetweenTheImportsTransactions) {
     std::string text;
     for (int n = 1; n <= kLines; ++n) text += "line " + std::to_string(n) + ",\n";
     WriteImport(text);
-    std::atomic<bool> importing{true};
-    std::atomic<int> tried{0};
-    std::atomic<int> failed{0};
-    std::atomic<int64_t> longest_ms{0};
-    std::thread writer;
+    tables_test::ChildProcess writer({CUSTOMER_WRITER, folder.Path().string()});
+    ASSERT_TRUE(writer.Started());
+    std::string started;
     const auto start = std::chrono::steady_clock::now();
     const ImportResult result = loadmere::ImportCustomers(',', [&](int32_t count) {
+        // After the import's scan of the numbers, before its first transaction: the writer adds
+        // once at once.
         if (count == 1) {
-            writer = std::thread([&] {
-                DCTINIT();
-                RELATE_CUSTOMER->OPEN();
-                for (int32_t n = 1'000'000; importing; ++n) {
-                    CUSTOMER.Clear();
-                    CUS.CUSNUM = n;
-                    CUS.COMPANY = "writer";
-                    ++tried;
-                    const auto asked = std::chrono::steady_clock::now();
-                    if (!CUSTOMER.Add()) ++failed;
-                    longest_ms = std::max<int64_t>(
-                        longest_ms, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - asked)
-                                        .count());
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-                RELATE_CUSTOMER->CLOSE();
-                DCTKILL();
-            });
+            writer.Write("go\n");
+            started = writer.ReadLine(30000);
         }
         // A slow import: about two seconds, ten transactions.
         if (count % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     const auto took = std::chrono::steady_clock::now() - start;
-    importing = false;
-    writer.join();
+    writer.CloseInput();
+    const std::string done = writer.ReadLine(30000);
+    EXPECT_EQ(writer.Wait(30000), 0);
+    ASSERT_EQ(started, "started");
     ASSERT_EQ(result.stop, ImportStop::None) << result.reason;
     EXPECT_EQ(result.added, kLines);
     EXPECT_GE(took, std::chrono::seconds(2));
-    EXPECT_GE(tried, 10);
-    EXPECT_EQ(failed, 0) << "of " << tried << " adds";
+    int adds = 0;
+    int failed = -1;
+    long long longest_ms = -1;
+    ASSERT_EQ(std::sscanf(done.c_str(), "done %d %d %lld", &adds, &failed, &longest_ms), 3) << done;
+    EXPECT_GE(adds, 10) << done;
+    EXPECT_EQ(failed, 0) << done;
     // A transaction of the import and its commit, with room for a slow disk.
-    EXPECT_LT(longest_ms, 1000);
+    EXPECT_LT(longest_ms, 1000) << done;
 }
 
 TEST_F(CustomerImport, KilledImportLeavesASoundTableOfWholeCustomers) {
